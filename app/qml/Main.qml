@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Layouts
+import Zelora
+
+// The window's root: the themed frame every screen is drawn in.
+Rectangle {
+    id: root
+    color: Theme.colors.surface
+
+    AppBar {
+        id: bar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: "ZLRサーバー"
+    }
+
+    ScreenBackground {
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+
+        AppCard {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 420)
+            height: content.implicitHeight + 64
+
+            ColumnLayout {
+                id: content
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 12
+
+                Image {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 96
+                    Layout.preferredHeight: 96
+                    source: AppPaths.asset("icon.png")
+                    sourceSize: Qt.size(192, 192)
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: false
+                }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "ZLRサーバー"
+                    color: Theme.colors.onSurface
+                    font.family: Theme.data.fontFamily
+                    font.pixelSize: 28
+                    font.bold: true
+                }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Zeloraサーバー公式アプリ"
+                    color: Theme.colors.onSurfaceVariant
+                    font.family: Theme.data.fontFamily
+                    font.pixelSize: 16
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,22 @@
+#include "utils/AppPaths.h"
+
+#include <QDir>
+
+namespace {
+QString g_assetsDir;
+}
+
+void AppPaths::setAssetsDir(const QString &dir)
+{
+    g_assetsDir = dir;
+}
+
+QString AppPaths::assetsDir()
+{
+    return g_assetsDir;
+}
+
+QUrl AppPaths::asset(const QString &relativePath)
+{
+    return QUrl::fromLocalFile(QDir(g_assetsDir).filePath(relativePath));
+}

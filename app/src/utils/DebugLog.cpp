@@ -1,0 +1,8 @@
+#include "utils/DebugLog.h"
+
+#include <QDebug>
+
+void debugLog(const QString &line)
+{
+    qDebug().noquote() << line;
+}

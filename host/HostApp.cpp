@@ -1,0 +1,94 @@
+#include "HostApp.h"
+
+#include "plugins/HostPlugins.h"
+#include "platform/HostInterface.h"
+#include "platform/PlatformRegistry.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLibrary>
+#include <QQuickView>
+#include <cstdio>
+#include <memory>
+
+#ifdef Q_OS_WIN
+#include "win/HostWin.h"
+#endif
+
+namespace {
+
+int fail(const QString &why)
+{
+    qDebug().noquote() << QStringLiteral("[vellix] ") + why;
+    std::fputs(hostFailureMessage, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    return 1;
+}
+
+} // namespace
+
+int runHost(const QStringList &arguments, const QString &dataDir,
+            const std::function<void(QQuickView &)> &onFirstFrame)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    // The library stays loaded for the life of the process: the engine may still run its code
+    // while it shuts down, so it is never unloaded.
+    QLibrary library(QDir(dataDir).filePath(QStringLiteral("app.so")));
+    if (!library.load())
+        return fail(QStringLiteral("app.so を読み込めません: ") + library.errorString());
+    const auto entry = reinterpret_cast<VellixAppMain>(library.resolve(vellixAppMainSymbol));
+    if (entry == nullptr)
+        return fail(QStringLiteral("app.so に入口がありません"));
+
+    // Plug-ins outlive the view that uses them.
+    QObject pluginOwner;
+    PlatformRegistry registry;
+    registerHostPlugins(registry, &pluginOwner);
+
+    auto view = std::make_unique<QQuickView>();
+    view->setTitle(QStringLiteral("Zeloraサーバー"));
+    view->setGeometry(10, 10, 1280, 720);
+    view->setColor(Qt::black);
+    const QString assetsDir = QDir(dataDir).filePath(QStringLiteral("assets"));
+    view->setIcon(QIcon(QDir(assetsDir).filePath(QStringLiteral("icon.png"))));
+#ifdef Q_OS_WIN
+    hostwin::placeWindow(view.get());
+#endif
+
+    VellixHostContext context;
+    context.view = view.get();
+    context.arguments = arguments;
+    context.dataDir = dataDir;
+    context.assetsDir = assetsDir;
+    context.platform = &registry;
+    if (entry(&context) != 0 || view->status() != QQuickView::Ready || view->rootObject() == nullptr)
+        return fail(QStringLiteral("ビューを作成できません"));
+
+    // frameSwapped comes from the render thread; several may be queued before the first runs.
+    bool firstFrameSeen = false;
+    QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] {
+        if (firstFrameSeen)
+            return;
+        firstFrameSeen = true;
+        qDebug().noquote() << QStringLiteral("[vellix] 最初のフレーム: %1 ms").arg(sinceStart.elapsed());
+        if (onFirstFrame)
+            onFirstFrame(*view);
+    });
+
+#ifdef Q_OS_WIN
+    hostwin::installWindowHooks(view.get());
+#endif
+    // The scene is complete before the window is shown, so its first visible frame is the
+    // themed page, never an empty window.
+    view->show();
+    const int code = QGuiApplication::exec();
+    // The engine goes before the library's objects it refers to.
+    view.reset();
+    return code;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QQuickView;
+
+// Loads the application library from `dataDir`/app.so, creates the one window with the
+// engine's view filling it, and runs the event loop until the window closes.
+// Returns the process exit code: 0 after a normal close, 1 when the library or the view
+// could not be created (after writing "Failed to create view controller." to stderr).
+// `onFirstFrame` runs once, after the first frame has been drawn.
+int runHost(const QStringList &arguments, const QString &dataDir,
+            const std::function<void(QQuickView &)> &onFirstFrame = {});
+
+inline constexpr char hostFailureMessage[] = "Failed to create view controller.";
