@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Json.h"
+#include "TokenVerifier.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class Clock;
+class Database;
+
+// Account rows shared by several areas.
+namespace accounts {
+
+// The account of a Firebase user, created on first sight.
+std::int64_t ensure(Database &db, const Identity &identity, const Clock &clock);
+std::optional<std::int64_t> findByUid(Database &db, const std::string &uid);
+bool isBanned(Database &db, std::int64_t accountId);
+
+// The whole account record the client reads from "/account/me".
+Json record(Database &db, std::int64_t accountId, const Clock &clock);
+Json subscription(Database &db, std::int64_t accountId, const Clock &clock);
+
+// A device counts as signed in while it synced within this many days.
+constexpr std::int64_t activeDeviceDays = 30;
+
+} // namespace accounts

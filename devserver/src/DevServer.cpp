@@ -1,0 +1,201 @@
+#include "DevServer.h"
+
+#include "Accounts.h"
+#include "Migrations.h"
+#include "Seed.h"
+#include "areas/Areas.h"
+
+#include <httplib.h>
+
+#include <iostream>
+
+namespace {
+
+std::string defaultMessage(int status)
+{
+    switch (status) {
+    case 400: return "入力内容に誤りがあります";
+    case 404: return "対象が見つかりません";
+    case 413: return "リクエストが大きすぎます";
+    default: return status >= 500 ? "サーバーでエラーが発生しました" : "エラーが発生しました";
+    }
+}
+
+std::string defaultCode(int status)
+{
+    switch (status) {
+    case 401: return "unauthorized";
+    case 403: return "forbidden";
+    case 404: return "not_found";
+    default: return status >= 500 ? "internal" : "validation";
+    }
+}
+
+void writeError(httplib::Response &res, ErrorStyle style, int status, const std::string &code, const std::string &message)
+{
+    res.status = status;
+    if (style == ErrorStyle::Html) {
+        res.set_content("<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\"><title>" + htmlEscape(message)
+                            + "</title></head><body><h1>" + htmlEscape(message) + "</h1><p>" + htmlEscape(code)
+                            + "</p></body></html>",
+                        "text/html; charset=utf-8");
+        return;
+    }
+    res.set_content(dumpJson({{"error", code}, {"message", message}}), "application/json; charset=utf-8");
+}
+
+bool isLoopback(const std::string &address)
+{
+    return address == "::1" || address.rfind("127.", 0) == 0 || address.rfind("::ffff:127.", 0) == 0;
+}
+
+std::string bearerToken(const httplib::Request &req)
+{
+    const auto value = req.get_header_value("Authorization");
+    if (value.size() < 8)
+        return {};
+    std::string scheme = value.substr(0, 7);
+    for (auto &c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "bearer ")
+        return {};
+    auto token = value.substr(7);
+    const auto first = token.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : token.substr(first);
+}
+
+} // namespace
+
+DevServer::DevServer(const std::string &databasePath, ServerSettings settings)
+    : _settings(std::move(settings)), _db(databasePath), _verifier(_settings.projectId),
+      _services{_db, _clock, _verifier, _settings}, _http(std::make_unique<httplib::Server>())
+{
+    migrate(_db);
+    if (!isSeeded(_db)) {
+        Transaction tx(_db);
+        if (_settings.seed)
+            seedDatabase(_db, _clock);
+        else
+            markSeeded(_db);
+        tx.commit();
+    }
+    addAllRoutes(_router);
+
+    _http->set_payload_max_length(maxRequestBytes);
+    _http->set_read_timeout(10, 0);
+    _http->set_write_timeout(10, 0);
+    const auto handler = [this](const httplib::Request &req, httplib::Response &res) { dispatch(req, res); };
+    _http->Get(".*", handler);
+    _http->Post(".*", handler);
+    _http->Put(".*", handler);
+    _http->Patch(".*", handler);
+    _http->Delete(".*", handler);
+    // Anything that did not reach a handler (too large, unparsable request line,
+    // other methods) still gets the envelope.
+    _http->set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        if (res.body.empty())
+            writeError(res, ErrorStyle::Json, res.status, defaultCode(res.status), defaultMessage(res.status));
+    });
+    _http->set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+        writeError(res, ErrorStyle::Json, 500, "internal", "サーバーでエラーが発生しました");
+    });
+    _http->set_logger([](const httplib::Request &req, const httplib::Response &res) {
+        // Path only: queries may carry one-time codes.
+        std::cerr << "[devserver] " << req.method << ' ' << req.target.substr(0, req.target.find('?')) << ' ' << res.status
+                  << std::endl;
+    });
+}
+
+DevServer::~DevServer()
+{
+    stop();
+}
+
+bool DevServer::bind(const std::string &host, int port)
+{
+    return _http->bind_to_port(host.c_str(), port);
+}
+
+int DevServer::bindAnyPort(const std::string &host)
+{
+    return _http->bind_to_any_port(host.c_str());
+}
+
+bool DevServer::run()
+{
+    return _http->listen_after_bind();
+}
+
+void DevServer::stop()
+{
+    if (_http)
+        _http->stop();
+}
+
+bool DevServer::isRunning() const
+{
+    return _http->is_running();
+}
+
+void DevServer::dispatch(const httplib::Request &req, httplib::Response &res)
+{
+    const auto segments = splitPath(req.target);
+    if (!segments) {
+        writeError(res, ErrorStyle::Json, 400, "validation", "パスが正しくありません");
+        return;
+    }
+    const auto match = _router.match(req.method, *segments);
+    if (!match.route) {
+        if (match.pathKnown)
+            writeError(res, ErrorStyle::Json, 405, "not_found", "このメソッドは使えません");
+        else
+            writeError(res, ErrorStyle::Json, 404, "not_found", "対象が見つかりません");
+        return;
+    }
+    const Route &route = *match.route;
+    std::lock_guard lock(_mutex);
+    Context ctx(req, res, _services, match.params);
+    try {
+        handle(route, ctx);
+    } catch (const ApiError &e) {
+        writeError(res, route.errors, e.status(), e.code(), e.what());
+    } catch (const DatabaseError &e) {
+        std::cerr << "[devserver] database error: " << e.what() << std::endl;
+        writeError(res, route.errors, 500, "internal", "サーバーでエラーが発生しました");
+    } catch (const Json::exception &e) {
+        writeError(res, route.errors, 400, "validation", "入力内容に誤りがあります");
+    } catch (const std::exception &e) {
+        std::cerr << "[devserver] failure: " << e.what() << std::endl;
+        writeError(res, route.errors, 500, "internal", "サーバーでエラーが発生しました");
+    }
+}
+
+void DevServer::handle(const Route &route, Context &ctx)
+{
+    switch (route.access) {
+    case Access::Public:
+        break;
+    case Access::Dev:
+        if (!isLoopback(ctx.remoteAddress()))
+            throw ApiError::forbidden("開発用APIはこのマシンからのみ使えます");
+        break;
+    case Access::Sync:
+    case Access::Account: {
+        const auto token = bearerToken(ctx.req);
+        if (token.empty())
+            throw ApiError::unauthorized("認証トークンがありません");
+        std::string reason;
+        const auto identity = _verifier.verify(token, Clock::realNow(), reason);
+        if (!identity)
+            throw ApiError::unauthorized("認証トークンが無効です (" + reason + ")");
+        ctx.identity = *identity;
+        if (route.access == Access::Account) {
+            ctx.accountId = accounts::ensure(_db, ctx.identity, _clock);
+            if (accounts::isBanned(_db, ctx.accountId))
+                throw ApiError(403, "banned", "アカウントが利用停止されています");
+        }
+        break;
+    }
+    }
+    route.handler(ctx);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Context.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace httplib {
+class Server;
+} // namespace httplib
+
+class DevServer
+{
+public:
+    static constexpr size_t maxRequestBytes = 8 * 1024 * 1024;
+
+    // Opens (and migrates, and seeds when empty) the database.
+    DevServer(const std::string &databasePath, ServerSettings settings);
+    ~DevServer();
+
+    bool bind(const std::string &host, int port);
+    // Binds to a free port and returns it, or -1.
+    int bindAnyPort(const std::string &host);
+    // Serves until stop(); returns false when the socket failed.
+    bool run();
+    void stop();
+    bool isRunning() const;
+
+    const Router &router() const { return _router; }
+
+private:
+    void dispatch(const httplib::Request &req, httplib::Response &res);
+    void handle(const Route &route, Context &ctx);
+
+    ServerSettings _settings;
+    Database _db;
+    Clock _clock;
+    TokenVerifier _verifier;
+    Services _services;
+    Router _router;
+    std::mutex _mutex;
+    std::unique_ptr<httplib::Server> _http;
+};

@@ -1,0 +1,211 @@
+#include "Migrations.h"
+
+#include "Database.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Append new steps at the end; never edit a step that has shipped.
+const std::vector<const char *> &steps()
+{
+    static const std::vector<const char *> all = {
+        // 1: accounts, links, server information and the community data the account record reads.
+        R"sql(
+CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+
+CREATE TABLE accounts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    uid TEXT NOT NULL UNIQUE,
+    email TEXT,
+    is_banned INTEGER NOT NULL DEFAULT 0,
+    created_at TEXT NOT NULL
+);
+
+CREATE TABLE account_providers (
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    provider TEXT NOT NULL,
+    PRIMARY KEY (account_id, provider)
+);
+
+CREATE TABLE devices (
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    udid TEXT NOT NULL,
+    platform TEXT NOT NULL,
+    first_seen TEXT NOT NULL,
+    last_seen TEXT NOT NULL,
+    PRIMARY KEY (account_id, udid)
+);
+
+CREATE TABLE minecraft_links (
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    account_type TEXT NOT NULL CHECK (account_type IN ('main', 'sub')),
+    mc_uuid TEXT NOT NULL UNIQUE,
+    mc_name TEXT NOT NULL,
+    linked_at TEXT NOT NULL,
+    PRIMARY KEY (account_id, account_type)
+);
+CREATE INDEX minecraft_links_name ON minecraft_links (mc_name COLLATE NOCASE);
+
+CREATE TABLE minecraft_unlinks (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    account_type TEXT NOT NULL,
+    mc_uuid TEXT NOT NULL,
+    mc_name TEXT NOT NULL,
+    unlinked_at TEXT NOT NULL
+);
+CREATE INDEX minecraft_unlinks_uuid ON minecraft_unlinks (mc_uuid, unlinked_at);
+
+CREATE TABLE link_codes (
+    code TEXT PRIMARY KEY,
+    mc_uuid TEXT NOT NULL,
+    mc_name TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    expires_at TEXT NOT NULL,
+    used_at TEXT
+);
+
+CREATE TABLE discord_links (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    user_id TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    global_name TEXT,
+    supporter_role_granted INTEGER,
+    role_error TEXT,
+    linked_at TEXT NOT NULL
+);
+
+CREATE TABLE discord_link_states (
+    state TEXT PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    expires_at TEXT NOT NULL
+);
+
+CREATE TABLE server_status (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    status TEXT NOT NULL,
+    online_count INTEGER NOT NULL,
+    players TEXT NOT NULL
+);
+
+CREATE TABLE announcements (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    channel TEXT NOT NULL CHECK (channel IN ('admin', 'shop', 'event')),
+    title TEXT NOT NULL,
+    content TEXT NOT NULL,
+    published_at TEXT NOT NULL
+);
+CREATE INDEX announcements_channel ON announcements (channel, published_at);
+
+CREATE TABLE guilds (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL UNIQUE,
+    detail TEXT,
+    icon_url TEXT,
+    board TEXT,
+    visibility TEXT NOT NULL DEFAULT 'private' CHECK (visibility IN ('public', 'private')),
+    formed_at TEXT NOT NULL
+);
+
+CREATE TABLE guild_members (
+    guild_id INTEGER NOT NULL REFERENCES guilds(id) ON DELETE CASCADE,
+    account_id INTEGER NOT NULL UNIQUE REFERENCES accounts(id) ON DELETE CASCADE,
+    role TEXT NOT NULL CHECK (role IN ('master', 'officer', 'member')),
+    joined_at TEXT NOT NULL,
+    PRIMARY KEY (guild_id, account_id)
+);
+
+CREATE TABLE titles (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    icon_url TEXT,
+    description TEXT NOT NULL DEFAULT ''
+);
+
+CREATE TABLE account_titles (
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    title_id INTEGER NOT NULL REFERENCES titles(id) ON DELETE CASCADE,
+    acquired_at TEXT NOT NULL,
+    PRIMARY KEY (account_id, title_id)
+);
+
+CREATE TABLE equipped_titles (
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    slot INTEGER NOT NULL CHECK (slot BETWEEN 1 AND 3),
+    title_id INTEGER NOT NULL REFERENCES titles(id) ON DELETE CASCADE,
+    PRIMARY KEY (account_id, slot)
+);
+
+CREATE TABLE point_transactions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    target TEXT NOT NULL CHECK (target IN ('main', 'sub')),
+    amount INTEGER NOT NULL,
+    reason TEXT NOT NULL,
+    occurred_at TEXT NOT NULL
+);
+CREATE INDEX point_transactions_account ON point_transactions (account_id, target, occurred_at);
+
+CREATE TABLE subscriptions (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    product_id INTEGER NOT NULL,
+    product_name TEXT NOT NULL,
+    price_coins INTEGER NOT NULL,
+    target TEXT NOT NULL CHECK (target IN ('main', 'sub')),
+    expires_at TEXT NOT NULL,
+    auto_renew INTEGER NOT NULL DEFAULT 0,
+    renew_error TEXT
+);
+)sql",
+        // 2: one-time codes of the stand-in sign-in pages.
+        R"sql(
+CREATE TABLE oauth_codes (
+    code TEXT PRIMARY KEY,
+    provider TEXT NOT NULL,
+    client_id TEXT NOT NULL,
+    redirect_uri TEXT NOT NULL,
+    code_challenge TEXT NOT NULL,
+    scope TEXT NOT NULL,
+    nonce TEXT,
+    email TEXT NOT NULL,
+    name TEXT NOT NULL,
+    expires_at TEXT NOT NULL
+);
+)sql",
+    };
+    return all;
+}
+
+} // namespace
+
+void migrate(Database &db)
+{
+    const auto &all = steps();
+    for (int version = db.userVersion(); version < static_cast<int>(all.size()); ++version) {
+        Transaction tx(db);
+        db.exec(all[static_cast<size_t>(version)]);
+        db.setUserVersion(version + 1);
+        tx.commit();
+    }
+}
+
+void clearAllData(Database &db)
+{
+    std::vector<std::string> tables;
+    {
+        auto st = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+        while (st.step())
+            tables.push_back(st.text(0));
+    }
+    // Foreign keys are checked at commit, when every table is empty.
+    db.exec("PRAGMA defer_foreign_keys = ON");
+    for (const auto &table : tables) {
+        // Table names come from the schema itself, not from a request.
+        db.exec("DELETE FROM \"" + table + "\"");
+    }
+    if (db.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_sequence'").value_or(0) > 0)
+        db.exec("DELETE FROM sqlite_sequence");
+}

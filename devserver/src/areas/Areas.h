@@ -1,0 +1,19 @@
+#pragma once
+
+class Router;
+
+// One file per area of the backend; each adds its routes here.
+void addAccountRoutes(Router &router);
+void addServerInfoRoutes(Router &router);
+void addSlimeRoutes(Router &router);
+void addDevRoutes(Router &router);
+void addOAuthRoutes(Router &router);
+
+inline void addAllRoutes(Router &router)
+{
+    addAccountRoutes(router);
+    addServerInfoRoutes(router);
+    addSlimeRoutes(router);
+    addDevRoutes(router);
+    addOAuthRoutes(router);
+}

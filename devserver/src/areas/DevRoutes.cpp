@@ -1,0 +1,145 @@
+#include "Areas.h"
+
+#include "../Accounts.h"
+#include "../Context.h"
+#include "../Migrations.h"
+#include "../Seed.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr std::int64_t linkCodeSeconds = 10 * 60;
+
+bool validMinecraftName(const std::string &name)
+{
+    // Java names, plus the "." prefix that Bedrock players get through the proxy.
+    if (name.empty() || name.size() > 17)
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (!(std::isalnum(c) || c == '_' || (i == 0 && c == '.')))
+            return false;
+    }
+    return true;
+}
+
+std::string randomUuid()
+{
+    const std::string hex = "0123456789abcdef";
+    auto uuid = randomToken(8, hex) + "-" + randomToken(4, hex) + "-4" + randomToken(3, hex) + "-" + randomToken(1, "89ab")
+        + randomToken(3, hex) + "-" + randomToken(12, hex);
+    return uuid;
+}
+
+// What the game server does when a player joins for the first time.
+void issueLinkCode(Context &ctx)
+{
+    const Json &body = ctx.body();
+    const auto name = field::requiredString(body, "mc_name", 32);
+    if (!validMinecraftName(name))
+        throw ApiError::validation("mc_name はマイクラのプレイヤー名で指定してください");
+    auto uuid = field::optionalString(body, "mc_uuid", 36);
+    if (!uuid) {
+        // The same player keeps the same id across codes.
+        auto st = ctx.db.prepare("SELECT mc_uuid FROM minecraft_links WHERE mc_name = ? UNION ALL"
+                                 " SELECT mc_uuid FROM link_codes WHERE mc_name = ? LIMIT 1");
+        st.bindAll(name, name);
+        uuid = st.step() ? st.text(0) : randomUuid();
+    }
+    const auto code = randomToken(6, "ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    const auto expires = Clock::toIso(ctx.clock.now() + linkCodeSeconds);
+    ctx.db.run("INSERT INTO link_codes (code, mc_uuid, mc_name, created_at, expires_at) VALUES (?, ?, ?, ?, ?)", code, *uuid,
+               name, ctx.clock.nowIso(), expires);
+    ctx.ok({{"code", code}, {"mc_name", name}, {"mc_uuid", *uuid}, {"expires_at", expires}});
+}
+
+void setServerStatus(Context &ctx)
+{
+    const Json &body = ctx.body();
+    const auto status = field::requiredString(body, "status", 32);
+    Json players = Json::array();
+    if (const auto it = body.find("players"); it != body.end() && !it->is_null()) {
+        if (!it->is_array() || it->size() > 500)
+            throw ApiError::validation("players は文字列の配列で指定してください");
+        for (const auto &p : *it) {
+            if (!p.is_string() || p.get<std::string>().size() > 32)
+                throw ApiError::validation("players は文字列の配列で指定してください");
+            players.push_back(p);
+        }
+    }
+    const auto count = field::optionalInteger(body, "online_count").value_or(static_cast<std::int64_t>(players.size()));
+    if (count < 0)
+        throw ApiError::validation("online_count は0以上です");
+    ctx.db.run("INSERT OR REPLACE INTO server_status (id, status, online_count, players) VALUES (1, ?, ?, ?)", status, count,
+               dumpJson(players));
+    ctx.ok({{"status", status}, {"online_count", count}, {"players", players}});
+}
+
+void setBan(Context &ctx, bool banned)
+{
+    const auto id = accounts::findByUid(ctx.db, ctx.param("uid"));
+    if (!id)
+        throw ApiError(404, "account_not_found", "アカウントが見つかりません");
+    ctx.db.run("UPDATE accounts SET is_banned = ? WHERE id = ?", banned, *id);
+    ctx.ok({{"account_id", *id}, {"is_banned", banned}});
+}
+
+void reset(Context &ctx)
+{
+    const bool seed = field::optionalBool(ctx.optionalBody(), "seed").value_or(true);
+    Transaction tx(ctx.db);
+    clearAllData(ctx.db);
+    if (seed)
+        seedDatabase(ctx.db, ctx.clock);
+    else
+        markSeeded(ctx.db);
+    tx.commit();
+    ctx.ok({{"seeded", seed}});
+}
+
+void addAnnouncement(Context &ctx)
+{
+    const Json &body = ctx.body();
+    const auto channel = field::oneOf(body, "channel", {"admin", "shop", "event"});
+    const auto title = field::requiredString(body, "title", 200);
+    const auto content = field::optionalString(body, "content", 20000).value_or("");
+    const auto published = field::optionalString(body, "published_at", 40).value_or(ctx.clock.nowIso());
+    ctx.db.run("INSERT INTO announcements (channel, title, content, published_at) VALUES (?, ?, ?, ?)", channel, title,
+               content, published);
+    ctx.ok({{"id", ctx.db.lastInsertId()}});
+}
+
+void getClock(Context &ctx)
+{
+    ctx.ok({{"now", ctx.clock.nowIso()}, {"offset_seconds", ctx.clock.offset()}});
+}
+
+void setClock(Context &ctx)
+{
+    const auto offset = field::optionalInteger(ctx.body(), "offset_seconds");
+    if (!offset || *offset < -10LL * 365 * 86400 || *offset > 10LL * 365 * 86400)
+        throw ApiError::validation("offset_seconds を指定してください");
+    ctx.clock.setOffset(*offset);
+    getClock(ctx);
+}
+
+void health(Context &ctx)
+{
+    ctx.ok({{"ok", true}, {"project_id", ctx.services.settings.projectId}});
+}
+
+} // namespace
+
+void addDevRoutes(Router &router)
+{
+    router.add("GET", "/dev/health", Access::Dev, health);
+    router.add("POST", "/dev/link-codes", Access::Dev, issueLinkCode);
+    router.add("PUT", "/dev/server-status", Access::Dev, setServerStatus);
+    router.add("POST", "/dev/accounts/{uid}/ban", Access::Dev, [](Context &ctx) { setBan(ctx, true); });
+    router.add("DELETE", "/dev/accounts/{uid}/ban", Access::Dev, [](Context &ctx) { setBan(ctx, false); });
+    router.add("POST", "/dev/announcements", Access::Dev, addAnnouncement);
+    router.add("POST", "/dev/reset", Access::Dev, reset);
+    router.add("GET", "/dev/clock", Access::Dev, getClock);
+    router.add("PUT", "/dev/clock", Access::Dev, setClock);
+}
