@@ -248,13 +248,10 @@ def draw_profile_background():
             accent = rng.random() < 0.07
             jitter = rng.uniform(-0.025, 0.025)
             if accent:
-                svg.poly([top, right, front, left], GRASS_LIGHT, opacity=0.42)
-                svg.poly([left, front, down(front), down(left)], DIRT_LIGHT, opacity=0.36)
-                svg.poly([front, right, down(right), down(front)], DIRT_DARK, opacity=0.42)
-                # A grass fringe on the sides, as on the icon's block.
-                band = s * 0.22
-                svg.poly([left, front, (front[0], front[1] + band), (left[0], left[1] + band)], GRASS, opacity=0.42)
-                svg.poly([front, right, (right[0], right[1] + band), (front[0], front[1] + band)], GRASS_DARK, opacity=0.42)
+                # Now and then a real grass block shows through the wash.
+                svg.open(opacity=0.58)
+                grass_block(svg, cx, cy, s, rng, n=4)
+                svg.close()
             else:
                 svg.poly([top, right, front, left], WHITE, opacity=0.11 + jitter)
                 svg.poly([left, front, down(front), down(left)], WHITE, opacity=0.035 + jitter / 2)
@@ -460,11 +457,13 @@ def draw_announce_shop():
     svg.rect(cx - 222, 164, 444, 16, WOOD_DARK, rx=5)
     stripes = 8
     sw = 460 / stripes
+    svg.rect(cx - 244, 14, 488, 18, "#B8352E", rx=8)
     for k in range(stripes):
         x = cx - 230 + k * sw
         colour = "#E8534A" if k % 2 == 0 else "#FFF8EE"
-        svg.poly([(x + sw * 0.12, 24), (x + sw * 0.88, 24), (x + sw, 80), (x, 80)], colour)
-        svg.path("M%s 80 A%s %s 0 0 0 %s 80 Z" % (num(x), num(sw / 2), num(sw / 2), num(x + sw)), colour)
+        svg.rect(x, 28, sw + 0.3, 52, colour)
+        svg.path("M%s 79 A%s %s 0 0 0 %s 79 Z" % (num(x), num(sw / 2), num(sw / 2), num(x + sw)), colour)
+    svg.rect(cx - 244, 14, 488, 6, WHITE, opacity=0.25, rx=3)
     svg.rect(cx - 230, 74, 460, 6, INK, opacity=0.12)
     chest(svg, cx - 70, 124, 140, 44)
     for k, (dx, dy) in enumerate([(-170, 150), (-138, 152), (130, 150)]):
@@ -483,14 +482,16 @@ def draw_announce_shop():
 
 
 def firework(svg, cx, cy, r, colour, rng):
-    for k in range(12):
-        a = math.radians(k * 30 + rng.uniform(-4, 4))
-        for t, size in ((0.45, 0.09), (0.7, 0.08), (0.95, 0.065)):
+    svg.circle(cx, cy, r * 1.1, svg.radial([(0, colour, 0.35), (1, colour, 0)], cx, cy, r * 1.1))
+    rays = 14
+    for k in range(rays):
+        a = math.radians(k * 360 / rays + rng.uniform(-4, 4))
+        for t, size in ((0.3, 0.08), (0.5, 0.085), (0.7, 0.08), (0.92, 0.07)):
             x = cx + math.cos(a) * r * t
             y = cy + math.sin(a) * r * t
             d = r * size
             svg.rect(x - d / 2, y - d / 2, d, d, colour if t < 0.9 else WHITE, rx=d * 0.2)
-    svg.circle(cx, cy, r * 0.12, WHITE, opacity=0.9)
+    svg.circle(cx, cy, r * 0.1, WHITE, opacity=0.9)
 
 
 def trophy(svg, cx, base_y, k):
@@ -520,8 +521,8 @@ def draw_announce_event():
         d = rng.choice([3, 4, 5])
         svg.rect(x, y, d, d, WHITE, opacity=rng.choice([0.45, 0.7, 0.9]))
     cx = BANNER_W / 2
-    for x, y, r, colour in [(cx - 330, 86, 62, "#FF7AB6"), (cx + 320, 70, 56, "#FFD54A"), (cx - 560, 60, 44, "#6EE7F2"),
-                            (cx + 560, 110, 48, "#A98BFF"), (cx - 150, 54, 34, "#FFD54A"), (cx + 160, 120, 30, "#6EE7F2")]:
+    for x, y, r, colour in [(cx - 330, 96, 78, "#FF7AB6"), (cx + 330, 84, 72, "#FFD54A"), (cx - 580, 74, 56, "#6EE7F2"),
+                            (cx + 590, 118, 60, "#A98BFF"), (cx - 170, 60, 42, "#FFD54A"), (cx + 175, 140, 38, "#6EE7F2")]:
         firework(svg, x, y, r, colour, rng)
     # Bunting across the top.
     flags = ["#FF6B6B", "#FFD54A", "#6EE7F2", "#8BE07A", "#A98BFF"]
@@ -543,7 +544,7 @@ def draw_announce_event():
     for _ in range(60):
         x = rng.uniform(40, BANNER_W - 40)
         y = rng.uniform(40, GROUND_Y - 10)
-        if abs(x - cx) < 110 and y > 60:
+        if abs(x - cx) < 125:
             continue
         svg.open("translate(%s %s) rotate(%s)" % (num(x), num(y), num(rng.uniform(0, 90))))
         svg.rect(-5, -2.5, 10, 5, rng.choice(flags), opacity=0.9)
