@@ -54,13 +54,19 @@ bool parseSide(const QString &text, int &side)
 // the build machine has, so pictures carry their lettering as paths instead.
 QString findUnsupported(const QByteArray &svg)
 {
+    static const QStringList textElements = {
+        QStringLiteral("text"),
+        QStringLiteral("tspan"),
+        QStringLiteral("textArea"),
+    };
     static const QStringList elements = {
-        QStringLiteral("text"),     QStringLiteral("tspan"),   QStringLiteral("textArea"),
-        QStringLiteral("clipPath"), QStringLiteral("mask"),    QStringLiteral("filter"),
+        QStringLiteral("clipPath"), QStringLiteral("mask"),          QStringLiteral("filter"),
         QStringLiteral("pattern"),  QStringLiteral("foreignObject"),
     };
     static const QStringList attributes = {
-        QStringLiteral("clip-path"), QStringLiteral("mask"), QStringLiteral("filter"),
+        QStringLiteral("clip-path"),
+        QStringLiteral("mask"),
+        QStringLiteral("filter"),
     };
     QXmlStreamReader xml(svg);
     while (!xml.atEnd()) {
@@ -68,16 +74,22 @@ QString findUnsupported(const QByteArray &svg)
             continue;
         }
         const QString name = xml.name().toString();
-        if (elements.contains(name)) {
-            return QStringLiteral("line %1: <%2> is not supported by every Qt version we build with%3")
+        if (textElements.contains(name)) {
+            return QStringLiteral("line %1: <%2> would depend on the fonts of the build machine; convert "
+                                  "lettering to paths")
                 .arg(xml.lineNumber())
-                .arg(name, name.startsWith(QLatin1String("t")) ? QStringLiteral("; convert lettering to paths")
-                                                                 : QString());
+                .arg(name);
+        }
+        if (elements.contains(name)) {
+            return QStringLiteral("line %1: <%2> is not supported by every Qt version we build with")
+                .arg(xml.lineNumber())
+                .arg(name);
         }
         for (const QXmlStreamAttribute &attribute : xml.attributes()) {
             const QString attributeName = attribute.name().toString();
             if (attributes.contains(attributeName)) {
-                return QStringLiteral("line %1: the attribute %2 is not supported by every Qt version we build with")
+                return QStringLiteral(
+                           "line %1: the attribute %2 is not supported by every Qt version we build with")
                     .arg(xml.lineNumber())
                     .arg(attributeName);
             }
@@ -136,8 +148,9 @@ int main(int argc, char *argv[])
     if (!loaded || !renderer.isValid()) {
         qInstallMessageHandler(nullptr);
         return fail(QStringLiteral("%1: not a valid SVG document%2")
-                        .arg(input, g_svgWarnings.isEmpty() ? QString()
-                                                            : QLatin1String(": ") + g_svgWarnings.join(QLatin1String("; "))));
+                        .arg(input, g_svgWarnings.isEmpty()
+                                        ? QString()
+                                        : QLatin1String(": ") + g_svgWarnings.join(QLatin1String("; "))));
     }
     if (renderer.viewBoxF().isEmpty()) {
         qInstallMessageHandler(nullptr);
