@@ -1,0 +1,22 @@
+# Runs the test program's "crash" mode through the same runner as every test and expects a
+# failure that says so: started, faulted, no summary, non-zero exit.
+foreach(var RUNNER PREFIX PROGRAM)
+  if(NOT ${var})
+    message(FATAL_ERROR "CheckCrashIsRed.cmake: ${var} is not set")
+  endif()
+endforeach()
+execute_process(COMMAND sh "${RUNNER}" "${PREFIX}" "${PROGRAM}" crash
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 45)
+message(STATUS "runner exit: ${rc}\n${out}${err}")
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a crashing test program passed")
+endif()
+if(NOT rc MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "the crashing test program did not end by itself: ${rc}")
+endif()
+if(NOT out MATCHES "crash: about to fault")
+  message(FATAL_ERROR "the crash mode did not start")
+endif()
+if(out MATCHES "passed, 0 failed")
+  message(FATAL_ERROR "a crashing test program reported success")
+endif()
