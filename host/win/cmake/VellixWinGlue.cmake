@@ -26,7 +26,8 @@ endfunction()
 function(vellix_add_win_resources target icon_dir)
   set(rc "${VELLIX_WIN_DIR}/vellix.rc")
   target_sources(${target} PRIVATE "${rc}")
-  set_source_files_properties("${rc}" PROPERTIES
+  # Source properties are per directory: put them where the target lives.
+  set_source_files_properties("${rc}" TARGET_DIRECTORY ${target} PROPERTIES
     OBJECT_DEPENDS "${icon_dir}/vellix.ico;${VELLIX_WIN_DIR}/vellix.manifest"
     INCLUDE_DIRECTORIES "${icon_dir};${VELLIX_WIN_DIR}")
   if(MSVC)
