@@ -11,7 +11,7 @@ function(vellix_add_qt_test name)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_link_libraries(${name} PRIVATE Qt6::Test vellix_test_support ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     VELLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELLIX_BINARY_DIR="${CMAKE_BINARY_DIR}"

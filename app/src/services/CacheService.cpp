@@ -58,20 +58,10 @@ bool CacheService::isKnownKey(const QString &key)
 bool CacheService::getBool(const QString &key)
 {
     const QVariant v = read(key);
-    // The registry keeps a real boolean or a number; the INI file gives back the text we wrote.
-    switch (v.typeId()) {
-    case QMetaType::Bool:
+    // Both stores give back the text "true" that QSettings writes for a boolean.
+    if (v.typeId() == QMetaType::Bool)
         return v.toBool();
-    case QMetaType::QString:
-        return v.toString() == QLatin1String("true");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return v.toLongLong() == 1;
-    default:
-        return false;
-    }
+    return v.typeId() == QMetaType::QString && v.toString() == QLatin1String("true");
 }
 
 void CacheService::setBool(const QString &key, bool value)
