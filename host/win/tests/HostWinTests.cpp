@@ -551,12 +551,28 @@ struct ResourceCounts {
     friend bool operator==(const ResourceCounts &, const ResourceCounts &) = default;
 };
 
+BOOL CALLBACK countWindow(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<DWORD *>(count);
+    return TRUE;
+}
+
 ResourceCounts resourceCounts()
 {
     ResourceCounts counts;
     counts.user = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
     counts.gdi = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-    ::GetProcessHandleCount(::GetCurrentProcess(), &counts.handles);
+    if (counts.user == 0) {
+        // Wine does not count USER objects; the windows still alive on this thread will do.
+        ::EnumThreadWindows(::GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&counts.user));
+    }
+    if (!::GetProcessHandleCount(::GetCurrentProcess(), &counts.handles) || counts.handles == 0) {
+        // Nor kernel handles. It hands out the lowest free handle value, so the value a new
+        // handle gets rises when handles leak.
+        HANDLE probe = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        counts.handles = static_cast<DWORD>(reinterpret_cast<uintptr_t>(probe));
+        ::CloseHandle(probe);
+    }
     return counts;
 }
 
@@ -631,6 +647,8 @@ void testWindow()
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         ::DispatchMessageW(&msg);
     const ResourceCounts after = resourceCounts();
+    std::printf("resources before/after 50 windows: USER %lu/%lu, GDI %lu/%lu, handles %lu/%lu\n",
+                before.user, after.user, before.gdi, after.gdi, before.handles, after.handles);
     CHECK_EQ(created, 50, "windows created in the loop");
     CHECK_EQ(after.user, before.user, "no USER objects left behind");
     CHECK_EQ(after.gdi, before.gdi, "no GDI objects left behind");
