@@ -1,7 +1,7 @@
 #!/bin/sh
 # wine-prefix.sh setup|stop <prefix>
 # setup: creates the prefix once (graphics driver "null", crash debugger off) and starts a
-#        persistent wine server, so the tests do not each pay for Wine's start.
+#        lingering wine server, so the tests do not each pay for Wine's start.
 # stop:  ends the wine server.
 # Everything Wine prints goes to <prefix>.log, never into the tests' output.
 set -u
@@ -41,8 +41,10 @@ setup)
         "$WINESERVER" -w >>"$log" 2>&1
         touch "$prefix/.vellix-ready"
     fi
-    # A server that stays until "stop", started outside the tests' output.
-    "$WINESERVER" -p >>"$log" 2>&1 </dev/null || fail "wineserver did not start"
+    # A server that stays until "stop" (or 30 s after its last program, should "stop" never
+    # run), started outside the tests' output. It refuses when one is already running for
+    # this prefix, which is as good; the next line checks that programs run.
+    "$WINESERVER" -p30 >>"$log" 2>&1 </dev/null || echo "(a wine server was already running)" >>"$log"
     "$WINE" cmd /c exit 0 >>"$log" 2>&1 </dev/null || fail "wine cannot run a program"
     ;;
 stop)
