@@ -184,6 +184,9 @@ CREATE TABLE oauth_codes (
 void migrate(Database &db)
 {
     const auto &all = steps();
+    if (db.userVersion() > static_cast<int>(all.size()))
+        throw DatabaseError("the database was written by a newer devserver (schema " + std::to_string(db.userVersion())
+                            + ", this program knows " + std::to_string(all.size()) + ")");
     for (int version = db.userVersion(); version < static_cast<int>(all.size()); ++version) {
         Transaction tx(db);
         db.exec(all[static_cast<size_t>(version)]);

@@ -1,3 +1,4 @@
+#include "Database.h"
 #include "Router.h"
 #include "Sha256.h"
 #include "TokenVerifier.h"
@@ -136,4 +137,16 @@ TEST(Encoding, Sha256MatchesKnownDigests)
     EXPECT_EQ(hex(sha256(std::string(1000, 'a'))), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
     // The PKCE example of RFC 7636, appendix B.
     EXPECT_EQ(base64UrlEncode(sha256("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+}
+
+TEST(Schema, RefusesADatabaseFromANewerProgram)
+{
+    const auto path = std::filesystem::temp_directory_path() / "devserver-newer-schema.sqlite";
+    std::filesystem::remove(path);
+    {
+        Database db(path.string());
+        db.setUserVersion(999);
+    }
+    EXPECT_THROW(DevServer(path.string(), ServerSettings{}), DatabaseError);
+    std::filesystem::remove(path);
 }
