@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#ifndef VELLIX_BENCH_WITHOUT_WEBENGINE
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#endif
 
 #ifdef Q_OS_WIN
 #include "win/HostWin.h"
@@ -17,8 +19,10 @@ int main(int argc, char *argv[])
 #ifdef Q_OS_WIN
     hostwin::startProcess();
 #endif
+#ifndef VELLIX_BENCH_WITHOUT_WEBENGINE
     // Must run before the application object exists, or the first web view crashes later.
     QtWebEngineQuick::initialize();
+#endif
     QGuiApplication app(argc, argv);
 
 #ifdef Q_OS_WIN

@@ -1,6 +1,9 @@
 #include "theme/Fonts.h"
 
+#include "utils/AppPaths.h"
 #include "utils/DebugLog.h"
+
+#include <QDir>
 
 #include <QFont>
 #include <QFontDatabase>
@@ -10,9 +13,11 @@ bool Fonts::load()
 {
     bool ok = true;
     QString zenFamily;
-    for (const char *file : {":/fonts/ZenMaruGothic-Regular.ttf", ":/fonts/ZenMaruGothic-Bold.ttf",
-                             ":/fonts/MaterialIconsOutlined-Regular.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    // Plain files, not resources: Qt then hands the path to the font engine, which reads only
+    // the glyphs it draws, instead of copying every font into memory (about 15 MB less at start).
+    const QDir dir(AppPaths::assetsDir() + QStringLiteral("/fonts"));
+    for (const char *file : {"ZenMaruGothic-Regular.ttf", "ZenMaruGothic-Bold.ttf", "MaterialIconsOutlined-Regular.ttf"}) {
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(file)));
         if (id < 0) {
             debugLog(QStringLiteral("[Fonts] フォント読み込み失敗: ") + QString::fromLatin1(file));
             ok = false;

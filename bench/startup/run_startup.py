@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: time to first frame and peak RSS of vellix against a minimal Qt Quick
+window, several runs alternated. Usage: run_startup.py <dir with vellix> [runs]
+
+Each program is started fresh; the time is measured from spawn until it reports its first frame
+on stderr, and the peak RSS (VmHWM) of the process tree is read at that moment."""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+
+def tree_hwm_kb(pid):
+    total = 0
+    pids = [pid]
+    # Child processes (the web engine would add some) count too.
+    try:
+        children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
+        pids += [int(c) for c in children]
+    except OSError:
+        pass
+    for p in pids:
+        try:
+            with open(f"/proc/{p}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def run_once(exe, marker, env):
+    start = time.perf_counter()
+    proc = subprocess.Popen([exe], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, env=env)
+    elapsed = None
+    rss = None
+    deadline = start + 60
+    for raw in proc.stderr:
+        if marker in raw.decode("utf-8", "replace"):
+            elapsed = (time.perf_counter() - start) * 1000
+            rss = tree_hwm_kb(proc.pid)
+            break
+        if time.perf_counter() > deadline:
+            break
+    proc.terminate()
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    if elapsed is None:
+        raise SystemExit(f"{exe} never reported its first frame")
+    return elapsed, rss
+
+
+def main():
+    out_dir = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
+    env = dict(os.environ)
+    env.setdefault("QT_QPA_PLATFORM", "offscreen")
+    if os.getuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    programs = {
+        "baseline": (os.path.join(out_dir, "bench_minimal_window"), "[baseline] first frame"),
+        "vellix": (os.path.join(out_dir, "vellix"), "[vellix] 最初のフレーム"),
+        "vellix without web engine init": (os.path.join(out_dir, "bench_vellix_no_webengine"), "[vellix] 最初のフレーム"),
+    }
+    results = {name: ([], []) for name in programs}
+    # Warm the page cache once, then alternate.
+    for exe, marker in programs.values():
+        run_once(exe, marker, env)
+    for _ in range(runs):
+        for name, (exe, marker) in programs.items():
+            t, r = run_once(exe, marker, env)
+            results[name][0].append(t)
+            results[name][1].append(r)
+
+    med = {n: (statistics.median(t), statistics.median(r)) for n, (t, r) in results.items()}
+    print(f"start-up to first frame, median of {runs} alternated runs ({env['QT_QPA_PLATFORM']} platform)")
+    for name, (t, r) in med.items():
+        print(f"  {name:32s} {t:8.1f} ms   peak RSS {r / 1024:7.1f} MiB")
+    base_t, base_r = med["baseline"]
+    v_t, v_r = med["vellix"]
+    nw_t, nw_r = med["vellix without web engine init"]
+    print(f"ratio vellix/baseline: time {v_t / base_t:.2f} (goal <= 1.3), RSS {v_r / base_r:.2f} (goal <= 1.4)")
+    print(f"web engine initialisation share: {v_t - nw_t:+.1f} ms, {(v_r - nw_r) / 1024:+.1f} MiB")
+    print(f"ratio without it: time {nw_t / base_t:.2f}, RSS {nw_r / base_r:.2f}")
+
+
+if __name__ == "__main__":
+    main()
