@@ -23,3 +23,13 @@ DeviceIdentifier *Platform::deviceIdentifier()
 {
     return g_registry ? g_registry->find<DeviceIdentifier>(QStringLiteral("device_info")) : nullptr;
 }
+
+FirebaseCore *Platform::firebaseCore()
+{
+    return g_registry ? g_registry->find<FirebaseCore>(QStringLiteral("firebase_core")) : nullptr;
+}
+
+IdentityProvider *Platform::identityProvider()
+{
+    return g_registry ? g_registry->find<IdentityProvider>(QStringLiteral("firebase_auth")) : nullptr;
+}

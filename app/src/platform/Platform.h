@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/IdentityProvider.h"
 #include "platform/PlatformInterfaces.h"
 #include "platform/PlatformRegistry.h"
 
@@ -9,4 +10,6 @@ void setRegistry(PlatformRegistry *registry);
 PlatformRegistry *registry();
 UrlLauncher *urlLauncher();
 DeviceIdentifier *deviceIdentifier();
+FirebaseCore *firebaseCore();
+IdentityProvider *identityProvider();
 } // namespace Platform

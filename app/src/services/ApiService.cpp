@@ -1,0 +1,384 @@
+#include "services/ApiService.h"
+
+#include "constants.h"
+#include "services/ApiExceptions.h"
+#include "services/AuthService.h"
+#include "utils/DebugLog.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUuid>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QByteArray userAgent = QByteArrayLiteral("ZLRApp");
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// A connection the server had already closed. Qt reports a close before the status line or
+// headers ("Connection closed before full header was received"), a reset from the peer
+// ("Connection reset by peer": ECONNRESET lands on the same code) and a close in the middle of
+// the body ("Connection closed while receiving data") all as RemoteHostClosedError. Where Qt
+// itself would have sent the request again after such a close, our body cannot be rewound and
+// it reports ContentReSendError instead; that is the same event.
+bool isClosedConnection(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ContentReSendError;
+}
+
+// Errors that mean no usable answer arrived, even where a status line was already read.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || error == QNetworkReply::ContentReSendError;
+}
+
+// A request body that cannot be rewound. Qt's HTTP layer silently sends a request again, any
+// method, when the connection closes before the answer; with a body it cannot rewind it
+// reports the close instead, so the service alone decides what is resent. Every request goes
+// out with one of these, an empty one when there is no body.
+class OneShotBody : public QIODevice
+{
+public:
+    OneShotBody(QByteArray data, QObject *parent)
+        : QIODevice(parent)
+        , _data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return _data.size() - _pos + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return _pos >= _data.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = qMin(max, _data.size() - _pos);
+        if (n <= 0)
+            return _pos >= _data.size() ? -1 : 0;
+        std::memcpy(out, _data.constData() + _pos, static_cast<size_t>(n));
+        _pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray _data;
+    qint64 _pos = 0;
+};
+
+QNetworkReply *sendOnce(QNetworkAccessManager *network, QNetworkRequest request, const QString &method,
+                        const QByteArray &payload)
+{
+    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *body = new OneShotBody(payload, nullptr);
+    QNetworkReply *reply = network->sendCustomRequest(request, method.toLatin1(), body);
+    body->setParent(reply);
+    return reply;
+}
+
+// Quotes a value for a Content-Disposition parameter without letting it end the header.
+QByteArray dispositionValue(const QString &value)
+{
+    QByteArray out = value.toUtf8();
+    out.replace("\r\n", "%0D%0A").replace('\r', "%0D").replace('\n', "%0A").replace('"', "%22");
+    return out;
+}
+
+QString logPrefix(const QString &method, const QString &path)
+{
+    return QStringLiteral("[ApiService] ") + method + QLatin1Char(' ') + path;
+}
+
+} // namespace
+
+struct ApiService::Answer
+{
+    int status = 0;
+    QByteArray body;
+    bool transportFailed = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+};
+
+ApiService &ApiService::instance()
+{
+    // Created on first use and kept for the life of the process, with its connections.
+    static ApiService *service = new ApiService(QString::fromUtf8(constants::apiBaseUrl));
+    return *service;
+}
+
+ApiService::ApiService(QString baseUrl, std::chrono::milliseconds answerTimeout, QObject *parent)
+    : QObject(parent)
+    , _baseUrl(std::move(baseUrl))
+    , _answerTimeout(answerTimeout)
+    , _network(new QNetworkAccessManager(this))
+{
+    // A redirect to another origin would carry the bearer token there; only same-origin
+    // redirects are followed.
+    _network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ApiService::~ApiService() = default;
+
+QUrl ApiService::buildUrl(const QString &path, const std::optional<Pairs> &query) const
+{
+    QUrl url(_baseUrl + path);
+    if (query) {
+        QByteArray encoded;
+        for (const auto &[key, value] : *query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    return url;
+}
+
+QNetworkRequest ApiService::baseRequest(const QUrl &url, const QString &token) const
+{
+    QNetworkRequest request(url);
+    request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8());
+    return request;
+}
+
+QCoro::Task<ApiService::Answer> ApiService::awaitAnswer(QNetworkReply *rawReply)
+{
+    ReplyPtr reply(rawReply);
+    // Limits the wait for the start of the answer only; the first metadata stops it, and the
+    // body then takes as long as it takes.
+    auto timedOut = std::make_shared<bool>(false);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(_answerTimeout);
+    QObject::connect(&timer, &QTimer::timeout, rawReply, [rawReply, timedOut] {
+        *timedOut = true;
+        rawReply->abort();
+    });
+    QObject::connect(rawReply, &QNetworkReply::metaDataChanged, &timer, &QTimer::stop);
+    QObject::connect(rawReply, &QNetworkReply::finished, &timer, &QTimer::stop);
+    if (!rawReply->isFinished()) {
+        timer.start();
+        co_await qCoro(rawReply, &QNetworkReply::finished);
+    }
+
+    Answer answer;
+    if (*timedOut) {
+        answer.transportFailed = true;
+        answer.error = QNetworkReply::TimeoutError;
+        answer.errorText = QStringLiteral("TimeoutException: no answer within %1 ms").arg(_answerTimeout.count());
+        co_return answer;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    answer.error = reply->error();
+    if (!status.isValid() || isTransportError(answer.error)) {
+        answer.transportFailed = true;
+        if (isClosedConnection(answer.error))
+            answer.errorText = status.isValid()
+                                   ? QStringLiteral("ClientException: Connection closed while receiving data")
+                                   : QStringLiteral("ClientException: Connection closed before full header was received");
+        else
+            answer.errorText = QStringLiteral("ClientException: %1 (%2)")
+                                   .arg(reply->errorString())
+                                   .arg(static_cast<int>(answer.error));
+        co_return answer;
+    }
+    answer.status = status.toInt();
+    answer.body = reply->readAll();
+    co_return answer;
+}
+
+QCoro::Task<QJsonObject> ApiService::_get(QString path, std::optional<Pairs> query)
+{
+    co_return co_await _send(QStringLiteral("GET"), std::move(path), std::nullopt, std::move(query));
+}
+
+QCoro::Task<QJsonObject> ApiService::_post(QString path, std::optional<QJsonObject> body)
+{
+    co_return co_await _send(QStringLiteral("POST"), std::move(path), std::move(body), std::nullopt);
+}
+
+QCoro::Task<QJsonObject> ApiService::_put(QString path, QJsonObject body)
+{
+    co_return co_await _send(QStringLiteral("PUT"), std::move(path), std::move(body), std::nullopt);
+}
+
+QCoro::Task<QJsonObject> ApiService::_patch(QString path, QJsonObject body)
+{
+    co_return co_await _send(QStringLiteral("PATCH"), std::move(path), std::move(body), std::nullopt);
+}
+
+QCoro::Task<QJsonObject> ApiService::_delete(QString path, std::optional<QJsonObject> body)
+{
+    co_return co_await _send(QStringLiteral("DELETE"), std::move(path), std::move(body), std::nullopt);
+}
+
+QCoro::Task<QJsonObject> ApiService::_send(QString method, QString path, std::optional<QJsonObject> body,
+                                           std::optional<Pairs> query)
+{
+    const QUrl url = buildUrl(path, query);
+    const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    bool retried = false;
+    for (;;) {
+        QString failure;
+        bool resend = false;
+        try {
+            const QString token = co_await AuthService::instance().getIdToken(false);
+            QNetworkRequest request = baseRequest(url, token);
+            request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8"));
+            request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent);
+            QNetworkReply *reply = sendOnce(_network, request, method, payload);
+            const Answer answer = co_await awaitAnswer(reply);
+            if (!answer.transportFailed)
+                co_return _handleResponse(method, path, answer.status, answer.body);
+            failure = answer.errorText;
+            resend = !retried && method == QLatin1String("GET") && isClosedConnection(answer.error);
+        } catch (const AppException &) {
+            throw;
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = QStringLiteral("unknown error");
+        }
+        if (resend) {
+            debugLog(logPrefix(method, path) + QStringLiteral(" 接続が閉じられていたため再接続"));
+            retried = true;
+            continue;
+        }
+        debugLog(logPrefix(method, path) + QStringLiteral(" 通信失敗: ") + failure);
+        throw NetworkException(failure);
+    }
+}
+
+QCoro::Task<QJsonObject> ApiService::_multipart(QString method, QString path, Pairs fields, Pairs files,
+                                                FileArrays fileArrays)
+{
+    QString failure;
+    try {
+        const QUrl url(_baseUrl + path);
+        const QString token = co_await AuthService::instance().getIdToken(false);
+
+        // Files are read before anything is sent, so an unreadable one stops the request.
+        const QByteArray boundary = "zelora-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+        QByteArray payload;
+        const auto addPart = [&payload, &boundary](const QByteArray &disposition, const QByteArray &type,
+                                                    const QByteArray &content) {
+            payload += "--" + boundary + "\r\n";
+            payload += "Content-Disposition: " + disposition + "\r\n";
+            if (!type.isEmpty())
+                payload += "Content-Type: " + type + "\r\n";
+            payload += "\r\n" + content + "\r\n";
+        };
+        for (const auto &[name, value] : fields)
+            addPart("form-data; name=\"" + dispositionValue(name) + '"', {}, value.toUtf8());
+        const auto addFile = [&addPart](const QString &name, const QString &filePath) {
+            QFile file(filePath);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(QStringLiteral("PathNotFoundException: %1: %2")
+                                             .arg(QFileInfo(filePath).fileName(), file.errorString())
+                                             .toStdString());
+            addPart("form-data; name=\"" + dispositionValue(name) + "\"; filename=\""
+                        + dispositionValue(QFileInfo(filePath).fileName()) + '"',
+                    QByteArrayLiteral("application/octet-stream"), file.readAll());
+        };
+        for (const auto &[name, filePath] : files)
+            addFile(name, filePath);
+        for (const auto &[name, list] : fileArrays)
+            for (const QString &filePath : list)
+                addFile(name + QStringLiteral("[]"), filePath);
+        payload += "--" + boundary + "--\r\n";
+
+        QNetworkRequest request = baseRequest(url, token);
+        request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent);
+        request.setRawHeader(QByteArrayLiteral("Content-Type"), "multipart/form-data; boundary=" + boundary);
+        QNetworkReply *reply = sendOnce(_network, request, method, payload);
+        const Answer answer = co_await awaitAnswer(reply);
+        if (!answer.transportFailed)
+            co_return _handleResponse(method, path, answer.status, answer.body);
+        failure = answer.errorText;
+    } catch (const AppException &) {
+        throw;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    debugLog(logPrefix(method, path) + QStringLiteral(" multipart失敗: ") + failure);
+    throw NetworkException(failure);
+}
+
+QJsonObject ApiService::_handleResponse(const QString &method, const QString &path, int status,
+                                        const QByteArray &body)
+{
+    const QString text = QString::fromUtf8(body); // malformed sequences become U+FFFD
+    const bool success = status >= 200 && status <= 299;
+    QJsonObject result;
+    if (!text.isEmpty()) {
+        // Wrapped in a list so that a bare number or text at the top is read like any value.
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
+        if (error.error != QJsonParseError::NoError || doc.array().size() != 1) {
+            const QString why = error.error != QJsonParseError::NoError
+                                    ? QStringLiteral("FormatException: %1 (at offset %2)")
+                                          .arg(error.errorString())
+                                          .arg(qMax(0, error.offset - 1))
+                                    : QStringLiteral("FormatException: unexpected data after the value");
+            debugLog(logPrefix(method, path) + QStringLiteral(" JSONパース失敗: ") + why);
+            if (success)
+                throw NetworkException(why);
+        } else if (doc.array().at(0).isObject()) {
+            result = doc.array().at(0).toObject();
+        }
+    }
+    if (success)
+        return result;
+
+    // A 401 means the session is gone whatever the body says.
+    const auto textField = [&result](const QString &key) -> std::optional<QString> {
+        const QJsonValue v = result.value(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        if (!v.isString())
+            throw ResponseFormatError(QStringLiteral("TypeError: '%1' is not a text").arg(key).toStdString());
+        return v.toString();
+    };
+    if (status == 401) {
+        debugLog(logPrefix(method, path) + QStringLiteral(" HTTP%1 code=%2 body=%3")
+                                               .arg(status)
+                                               .arg(result.value(QStringLiteral("error")).toString(QStringLiteral("internal")), text));
+        throw AuthException();
+    }
+    const QString code = textField(QStringLiteral("error")).value_or(QStringLiteral("internal"));
+    const std::optional<QString> message = textField(QStringLiteral("message"));
+    debugLog(logPrefix(method, path) + QStringLiteral(" HTTP%1 code=%2 body=%3").arg(status).arg(code, text));
+    if (status == 403 && code == QLatin1String("banned"))
+        throw BannedException();
+    QString shown = message ? message->trimmed() : QString();
+    if (shown.isEmpty())
+        shown = AppMessages::forApiCode(code);
+    if (shown.isEmpty())
+        shown = QString::fromUtf8(AppMessages::generic);
+    throw ApiException(code, shown);
+}

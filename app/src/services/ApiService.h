@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <stdexcept>
+#include <chrono>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// The one client of the community backend. Endpoint methods build a path, a query or a body,
+// call one request function and read the returned object. Every request function yields the
+// answer's JSON object (empty when the body is empty or not an object) or throws one of the
+// AppException kinds, nothing else.
+class ApiService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Ordered text pairs: query items, form fields, file parts (name -> local path).
+    using Pairs = QList<std::pair<QString, QString>>;
+    using FileArrays = QList<std::pair<QString, QStringList>>;
+
+    static constexpr std::chrono::milliseconds defaultAnswerTimeout{15000};
+
+    static ApiService &instance();
+
+    // `answerTimeout` limits only the wait for the start of an answer (status line and headers).
+    explicit ApiService(QString baseUrl, std::chrono::milliseconds answerTimeout = defaultAnswerTimeout,
+                        QObject *parent = nullptr);
+    ~ApiService() override;
+
+    QNetworkAccessManager *network() const { return _network; }
+
+    // Answer handling: the decoded object for a 2xx answer, else the matching AppException.
+    // A body that cannot be read as the error envelope throws ResponseFormatError.
+    static QJsonObject _handleResponse(const QString &method, const QString &path, int status,
+                                       const QByteArray &body);
+
+protected:
+    QCoro::Task<QJsonObject> _get(QString path, std::optional<Pairs> query = std::nullopt);
+    QCoro::Task<QJsonObject> _post(QString path, std::optional<QJsonObject> body = std::nullopt);
+    QCoro::Task<QJsonObject> _put(QString path, QJsonObject body);
+    QCoro::Task<QJsonObject> _patch(QString path, QJsonObject body);
+    QCoro::Task<QJsonObject> _delete(QString path, std::optional<QJsonObject> body = std::nullopt);
+    QCoro::Task<QJsonObject> _send(QString method, QString path, std::optional<QJsonObject> body,
+                                   std::optional<Pairs> query);
+    QCoro::Task<QJsonObject> _multipart(QString method, QString path, Pairs fields, Pairs files = {},
+                                        FileArrays fileArrays = {});
+
+private:
+    struct Answer;
+    QUrl buildUrl(const QString &path, const std::optional<Pairs> &query) const;
+    QNetworkRequest baseRequest(const QUrl &url, const QString &token) const;
+    QCoro::Task<Answer> awaitAnswer(QNetworkReply *reply);
+
+    QString _baseUrl;
+    std::chrono::milliseconds _answerTimeout;
+    QNetworkAccessManager *_network;
+};
+
+// The answer had an error envelope that is not text where text belongs.
+class ResponseFormatError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
