@@ -32,7 +32,8 @@ Rectangle {
                     Layout.preferredWidth: 96
                     Layout.preferredHeight: 96
                     source: AppPaths.asset("icon.png")
-                    sourceSize: Qt.size(192, 192)
+                    sourceSize.width: 192
+                    sourceSize.height: 192
                     fillMode: Image.PreserveAspectFit
                     asynchronous: false
                 }

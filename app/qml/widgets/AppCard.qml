@@ -10,18 +10,30 @@ Item {
     property int radius: Theme.data.cardRadius
     property int elevation: Theme.data.cardElevation
 
-    Repeater {
-        model: card.elevation > 0 ? 3 : 0
-        Rectangle {
-            required property int index
-            x: -index
-            y: card.elevation + index * 0.5
-            width: card.width + 2 * index
-            height: card.height + index
-            radius: card.radius + index
-            color: Theme.colors.shadow
-            opacity: [0.10, 0.06, 0.03][index]
-        }
+    // Three soft layers, widest and faintest last.
+    Rectangle {
+        visible: card.elevation > 0
+        x: 0; y: card.elevation
+        width: card.width; height: card.height
+        radius: card.radius
+        color: Theme.colors.shadow
+        opacity: 0.10
+    }
+    Rectangle {
+        visible: card.elevation > 0
+        x: -1; y: card.elevation + 0.5
+        width: card.width + 2; height: card.height + 1
+        radius: card.radius + 1
+        color: Theme.colors.shadow
+        opacity: 0.06
+    }
+    Rectangle {
+        visible: card.elevation > 0
+        x: -2; y: card.elevation + 1
+        width: card.width + 4; height: card.height + 2
+        radius: card.radius + 2
+        color: Theme.colors.shadow
+        opacity: 0.03
     }
     Rectangle {
         id: surface
