@@ -37,7 +37,9 @@ public:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (eventType != "windows_generic_MSG" || _window.isNull())
+        // handle(), not winId(): the latter would create the native window again while it
+        // is being torn down.
+        if (eventType != "windows_generic_MSG" || _window.isNull() || _window->handle() == nullptr)
             return false;
         const auto *msg = static_cast<const MSG *>(message);
         // Broadcasts reach every top-level window of the process: answer only for ours.

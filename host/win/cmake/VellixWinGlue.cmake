@@ -2,6 +2,12 @@
 set(VELLIX_WIN_DIR "${CMAKE_CURRENT_LIST_DIR}/..")
 get_filename_component(VELLIX_WIN_DIR "${VELLIX_WIN_DIR}" ABSOLUTE)
 
+# vellix_win_api_level(<target>): Windows 10 headers, wide-character API.
+function(vellix_win_api_level target)
+  target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                             _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+endfunction()
+
 # vellix_add_win_glue(<target>): the plain Win32 part as a static library (no Qt).
 function(vellix_add_win_glue target)
   set(dir "${VELLIX_WIN_DIR}/native")
@@ -13,11 +19,11 @@ function(vellix_add_win_glue target)
     ${dir}/WinPlacement.cpp ${dir}/WinPlacement.h
     ${dir}/WinTitleBar.cpp ${dir}/WinTitleBar.h)
   target_include_directories(${target} PUBLIC "${VELLIX_WIN_DIR}")
-  target_compile_definitions(${target} PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
-                             _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+  # Private: the program that links the glue (Qt's code among it) keeps its own Windows macros.
+  vellix_win_api_level(${target})
   target_link_libraries(${target} PUBLIC ole32 shell32 shcore dwmapi advapi32 user32)
   if(MSVC)
-    target_compile_options(${target} PUBLIC /utf-8)
+    target_compile_options(${target} PRIVATE /utf-8)
   endif()
 endfunction()
 
