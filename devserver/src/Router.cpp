@@ -9,6 +9,17 @@ bool isParam(const std::string &segment)
     return segment.size() > 2 && segment.front() == '{' && segment.back() == '}';
 }
 
+// "{*name}" as the last segment takes the rest of the path, possibly nothing.
+bool isRest(const std::string &segment)
+{
+    return segment.size() > 3 && segment.rfind("{*", 0) == 0 && segment.back() == '}';
+}
+
+bool hasRest(const Route &route)
+{
+    return !route.segments.empty() && isRest(route.segments.back());
+}
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -47,6 +58,10 @@ std::optional<std::string> percentDecode(const std::string &text)
 // Orders routes so that the first match is the most literal one.
 bool moreSpecific(const Route &a, const Route &b)
 {
+    if (hasRest(a) != hasRest(b))
+        return !hasRest(a);
+    if (hasRest(a))
+        return a.segments.size() > b.segments.size();
     if (a.segments.size() != b.segments.size())
         return a.segments.size() < b.segments.size();
     for (size_t i = 0; i < a.segments.size(); ++i) {
@@ -88,6 +103,10 @@ void Router::add(const std::string &method, const std::string &pattern, Access a
     const auto segments = splitPath(pattern);
     if (!segments)
         throw std::invalid_argument("bad route pattern " + pattern);
+    for (size_t i = 0; i + 1 < segments->size(); ++i) {
+        if (isRest((*segments)[i]))
+            throw std::invalid_argument("{*rest} must be the last segment: " + pattern);
+    }
     Route route{method, *segments, access, errors, std::move(handler)};
     for (const auto &existing : _routes) {
         if (existing.method == method && existing.segments == route.segments)
@@ -102,11 +121,20 @@ RouteMatch Router::match(const std::string &method, const std::vector<std::strin
 {
     RouteMatch result;
     for (const auto &route : _routes) {
-        if (route.segments.size() != segments.size())
+        const bool rest = hasRest(route);
+        const size_t fixed = rest ? route.segments.size() - 1 : route.segments.size();
+        if (rest ? segments.size() < fixed : segments.size() != fixed)
             continue;
         PathParams params;
         bool ok = true;
-        for (size_t i = 0; i < segments.size() && ok; ++i) {
+        if (rest) {
+            std::string tail;
+            for (size_t i = fixed; i < segments.size(); ++i)
+                tail += (i == fixed ? "" : "/") + segments[i];
+            const auto &name = route.segments.back();
+            params[name.substr(2, name.size() - 3)] = tail;
+        }
+        for (size_t i = 0; i < fixed && ok; ++i) {
             const auto &expected = route.segments[i];
             if (isParam(expected)) {
                 if (segments[i].empty())

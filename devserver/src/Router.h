@@ -24,7 +24,7 @@ using PathParams = std::map<std::string, std::string>;
 struct Route
 {
     std::string method;
-    std::vector<std::string> segments; // "{name}" marks a parameter
+    std::vector<std::string> segments; // "{name}" marks a parameter, a last "{*name}" the rest of the path
     Access access;
     ErrorStyle errors;
     Handler handler;

@@ -73,6 +73,29 @@ TEST(Router, RefusesWhatDoesNotMatch)
         EXPECT_FALSE(splitPath(bad).has_value()) << bad;
 }
 
+TEST(Router, RestParameterTakesTheRemainingSegments)
+{
+    Router router;
+    router.add("GET", "/site/{*path}", Access::Public, [](Context &) {});
+    router.add("GET", "/site/rule", Access::Public, [](Context &) {});
+    router.add("GET", "/site/{page}/edit", Access::Public, [](Context &) {});
+    EXPECT_THROW(router.add("GET", "/x/{*rest}/y", Access::Public, [](Context &) {}), std::invalid_argument);
+
+    const std::vector<std::pair<const char *, const char *>> rows = {
+        {"/site", ""}, {"/site/", ""}, {"/site/a/b%2Fc/", "a/b/c/"}, {"/site/faq", "faq"},
+    };
+    for (const auto &[path, rest] : rows) {
+        SCOPED_TRACE(path);
+        const auto m = router.match("GET", *splitPath(path));
+        ASSERT_NE(m.route, nullptr);
+        EXPECT_EQ(m.params.at("path"), rest);
+    }
+    // Fixed routes of any length win over the rest parameter.
+    EXPECT_EQ(router.match("GET", *splitPath("/site/rule")).params.count("path"), 0u);
+    EXPECT_EQ(router.match("GET", *splitPath("/site/x/edit")).params.at("page"), "x");
+    EXPECT_EQ(router.match("GET", *splitPath("/other")).route, nullptr);
+}
+
 TEST(TokenVerifier, ChecksEveryClaim)
 {
     const TokenVerifier verifier("demo-test");

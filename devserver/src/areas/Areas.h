@@ -8,6 +8,8 @@ void addServerInfoRoutes(Router &router);
 void addSlimeRoutes(Router &router);
 void addDevRoutes(Router &router);
 void addOAuthRoutes(Router &router);
+void addSiteRoutes(Router &router);
+void addHeadRoutes(Router &router);
 
 inline void addAllRoutes(Router &router)
 {
@@ -16,4 +18,6 @@ inline void addAllRoutes(Router &router)
     addSlimeRoutes(router);
     addDevRoutes(router);
     addOAuthRoutes(router);
+    addSiteRoutes(router);
+    addHeadRoutes(router);
 }
