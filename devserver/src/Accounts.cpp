@@ -54,7 +54,12 @@ Json subscription(Database &db, std::int64_t accountId, const Clock &clock)
     return status;
 }
 
-Json record(Database &db, std::int64_t accountId, const Clock &clock)
+std::string headImageUrl(const std::string &publicBaseUrl, const std::string &mcUuid)
+{
+    return publicBaseUrl + "/heads/avatar/" + mcUuid + "/128";
+}
+
+Json record(Database &db, std::int64_t accountId, const Clock &clock, const std::string &publicBaseUrl)
 {
     Json account = Json::object();
     {
@@ -85,6 +90,8 @@ Json record(Database &db, std::int64_t accountId, const Clock &clock)
             minecraft[st.text(0)] = {{"mc_name", st.text(1)}, {"mc_uuid", st.text(2)}, {"linked_at", st.text(3)}};
     }
     account["minecraft"] = minecraft;
+    if (minecraft.contains("main"))
+        account["profile_card"]["head_image_url"] = headImageUrl(publicBaseUrl, minecraft["main"]["mc_uuid"].get<std::string>());
 
     {
         auto st = db.prepare("SELECT user_id, name, global_name, supporter_role_granted, role_error, linked_at"

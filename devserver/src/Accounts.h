@@ -18,8 +18,12 @@ std::int64_t ensure(Database &db, const Identity &identity, const Clock &clock);
 std::optional<std::int64_t> findByUid(Database &db, const std::string &uid);
 bool isBanned(Database &db, std::int64_t accountId);
 
-// The whole account record the client reads from "/account/me".
-Json record(Database &db, std::int64_t accountId, const Clock &clock);
+// The whole account record the client reads from "/account/me". Picture addresses
+// start with `publicBaseUrl`.
+Json record(Database &db, std::int64_t accountId, const Clock &clock, const std::string &publicBaseUrl);
+
+// Address of a player's head picture on this server.
+std::string headImageUrl(const std::string &publicBaseUrl, const std::string &mcUuid);
 Json subscription(Database &db, std::int64_t accountId, const Clock &clock);
 
 // A device counts as signed in while it synced within this many days.

@@ -56,6 +56,7 @@ TEST_F(Accounts, AccountRecordHasEveryPart)
     EXPECT_EQ(seeded["guild"]["name"], "さくら組");
     EXPECT_EQ(seeded["guild"]["role"], "master");
     EXPECT_EQ(seeded["minecraft"]["main"]["mc_name"], "Sakura_mc");
+    EXPECT_EQ(seeded["profile_card"]["head_image_url"], "http://127.0.0.1:8790/heads/avatar/" + seeded["minecraft"]["main"]["mc_uuid"].get<std::string>() + "/128");
     EXPECT_FALSE(seeded["equipped_titles"].empty());
     EXPECT_GT(seeded["profile_card"]["points"].get<int>(), 0);
     EXPECT_EQ(seeded["subscription"]["is_subscription"], true);
@@ -169,4 +170,36 @@ TEST_F(Accounts, ControlApiValidatesItsInput)
     EXPECT_EQ(bedrock.json.value("code", "").size(), 6u);
     // The same player keeps one id across codes.
     EXPECT_EQ(post("/dev/link-codes", {}, {{"mc_name", ".Bedrock_1"}}).json["mc_uuid"], bedrock.json["mc_uuid"]);
+}
+
+TEST_F(Accounts, ParallelClientsDoNotCollide)
+{
+    // The app and a second device may write at once; every request must still succeed.
+    constexpr int clients = 8;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(clients, 0);
+    std::vector<Json> ids(clients);
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(10, 0);
+            const httplib::Headers headers = {{"Authorization", "Bearer " + makeToken("parallel-" + std::to_string(i % 4))}};
+            for (int n = 0; n < 10; ++n) {
+                const Json body = {{"udid", "fp-" + std::to_string(n)}, {"providers", {"email"}}};
+                auto sync = client.Post("/auth/sync", headers, body.dump(), "application/json");
+                auto me = client.Get("/account/me", headers);
+                if (!sync || sync->status != 200 || !me || me->status != 200)
+                    ++failures[i];
+                else
+                    ids[i] = Json::parse(sync->body)["account_id"];
+            }
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    for (int i = 0; i < clients; ++i) {
+        EXPECT_EQ(failures[i], 0) << "client " << i;
+        EXPECT_EQ(ids[i], ids[i % 4]) << "one account per user";
+    }
+    EXPECT_NE(ids[0], ids[1]);
 }

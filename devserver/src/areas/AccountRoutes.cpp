@@ -49,7 +49,7 @@ void syncAccount(Context &ctx)
 
 void me(Context &ctx)
 {
-    ctx.ok(accounts::record(ctx.db, ctx.accountId, ctx.clock));
+    ctx.ok(accounts::record(ctx.db, ctx.accountId, ctx.clock, ctx.services.settings.publicBaseUrl));
 }
 
 std::string normalizedCode(std::string code)
