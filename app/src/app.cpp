@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include "providers/AppDataProvider.h"
+#include "providers/RulesProvider.h"
 #include "providers/ThemeProvider.h"
 #include "theme/ActiveTheme.h"
 #include "utils/DebugLog.h"
@@ -11,26 +13,35 @@
 MyApp::MyApp(QQuickView *view)
     : QObject(view)
     , _view(view)
+    , _appDataProvider(new AppDataProvider(this))
     , _themeProvider(new ThemeProvider(this))
+    , _rulesProvider(new RulesProvider(this))
     , _activeTheme(new ActiveTheme(_themeProvider, this))
 {
+    AppDataProvider::setInstance(_appDataProvider);
     ThemeProvider::setInstance(_themeProvider);
+    RulesProvider::setInstance(_rulesProvider);
     ActiveTheme::setInstance(_activeTheme);
 }
 
 MyApp::~MyApp()
 {
+    AppDataProvider::setInstance(nullptr);
     ThemeProvider::setInstance(nullptr);
+    RulesProvider::setInstance(nullptr);
     ActiveTheme::setInstance(nullptr);
 }
 
 void MyApp::initialize()
 {
-    // A broken preference store must not stop start-up: the defaults stay.
+    // Stored values, in order. A broken preference store ends the sequence where it failed;
+    // the notifiers not yet loaded keep their initial values and the app stays usable.
     try {
         _themeProvider->loadPersisted();
+        _appDataProvider->loadPersisted();
+        _rulesProvider->load();
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("[MyApp] テーマ設定の読み込み失敗: ") + QString::fromUtf8(e.what()));
+        debugLog(QStringLiteral("[MyApp] 保存済み設定の読み込み失敗: ") + QString::fromUtf8(e.what()));
     }
 }
 

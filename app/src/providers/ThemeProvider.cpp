@@ -1,43 +1,17 @@
 #include "providers/ThemeProvider.h"
 
 #include "services/CacheService.h"
+#include "utils/Notify.h"
 
 #include <QPointer>
 #include <QQmlEngine>
 
-namespace {
-QPointer<ThemeProvider> g_instance;
-
-// Listeners hear of the change even when it cannot be stored; the store error still reaches
-// the caller.
-template<class F> void notifyAfter(ThemeProvider *self, F store)
-{
-    try {
-        store();
-    } catch (...) {
-        emit self->changed();
-        throw;
-    }
-    emit self->changed();
-}
-} // namespace
 
 ThemeProvider::ThemeProvider(QObject *parent)
     : QObject(parent)
 {
 }
 
-ThemeProvider *ThemeProvider::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(g_instance);
-    QQmlEngine::setObjectOwnership(g_instance, QQmlEngine::CppOwnership);
-    return g_instance;
-}
-
-void ThemeProvider::setInstance(ThemeProvider *instance)
-{
-    g_instance = instance;
-}
 
 ThemeData ThemeProvider::lightTheme() const
 {
@@ -80,13 +54,13 @@ void ThemeProvider::loadPersisted()
 void ThemeProvider::selectTheme(const QString &id)
 {
     _selectedThemeId = id;
-    notifyAfter(this, [&] { CacheService::setString(QLatin1String(CacheKeys::selectedTheme), id); });
+    notifyAfter(this, &ThemeProvider::changed, [&] { CacheService::setString(QLatin1String(CacheKeys::selectedTheme), id); });
 }
 
 void ThemeProvider::setThemeMode(ThemeMode mode)
 {
     _themeMode = mode;
-    notifyAfter(this, [&] { CacheService::setString(QLatin1String(CacheKeys::themeMode), modeName(mode)); });
+    notifyAfter(this, &ThemeProvider::changed, [&] { CacheService::setString(QLatin1String(CacheKeys::themeMode), modeName(mode)); });
 }
 
 QVariantList ThemeProvider::availableThemesForQml() const

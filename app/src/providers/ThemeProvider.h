@@ -2,6 +2,8 @@
 
 #include "theme/AppThemes.h"
 
+#include "utils/QmlSingleton.h"
+
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -10,7 +12,7 @@ class QQmlEngine;
 class QJSEngine;
 
 // The chosen colour theme and brightness mode, kept in the preference store.
-class ThemeProvider : public QObject
+class ThemeProvider : public QObject, public QmlSingleton<ThemeProvider>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -28,9 +30,6 @@ public:
 
     explicit ThemeProvider(QObject *parent = nullptr);
 
-    // The shell's instance, handed to QML as the singleton.
-    static ThemeProvider *create(QQmlEngine *, QJSEngine *);
-    static void setInstance(ThemeProvider *instance);
 
     QString selectedThemeId() const { return _selectedThemeId; }
     ThemeMode themeMode() const { return _themeMode; }

@@ -5,10 +5,6 @@
 #include <QQmlEngine>
 #include <QSettings>
 
-namespace {
-QPointer<ActiveTheme> g_instance;
-}
-
 ActiveTheme::ActiveTheme(ThemeProvider *provider, QObject *parent)
     : QObject(parent)
     , _provider(provider)
@@ -28,17 +24,6 @@ ActiveTheme::ActiveTheme(ThemeProvider *provider, QObject *parent)
     retarget();
 }
 
-ActiveTheme *ActiveTheme::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(g_instance);
-    QQmlEngine::setObjectOwnership(g_instance, QQmlEngine::CppOwnership);
-    return g_instance;
-}
-
-void ActiveTheme::setInstance(ActiveTheme *instance)
-{
-    g_instance = instance;
-}
 
 void ActiveTheme::setSystemDark(bool dark)
 {

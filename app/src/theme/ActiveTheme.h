@@ -2,6 +2,8 @@
 
 #include "providers/ThemeProvider.h"
 
+#include "utils/QmlSingleton.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -10,7 +12,7 @@
 // The theme the window shows right now: the provider's light or dark theme, chosen by the
 // theme mode (and the system's brightness in "system" mode). Every change blends all colours
 // over 200 ms, so views bind to one place and never animate colours themselves.
-class ActiveTheme : public QObject
+class ActiveTheme : public QObject, public QmlSingleton<ActiveTheme>
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
@@ -25,8 +27,6 @@ public:
 
     explicit ActiveTheme(ThemeProvider *provider, QObject *parent = nullptr);
 
-    static ActiveTheme *create(QQmlEngine *, QJSEngine *);
-    static void setInstance(ActiveTheme *instance);
 
     ThemeData data() const { return _shown; }
     ColorScheme colors() const { return _shown.colors; }

@@ -1,0 +1,27 @@
+#include "providers/AppDataProvider.h"
+
+#include "services/CacheService.h"
+#include "utils/Notify.h"
+
+bool AppDataProvider::isAccountType(const QString &type)
+{
+    return type == QLatin1String("main") || type == QLatin1String("sub");
+}
+
+void AppDataProvider::loadPersisted()
+{
+    const auto stored = CacheService::getString(QLatin1String(CacheKeys::selectedAccountType));
+    if (!stored || !isAccountType(*stored))
+        return;
+    _selectedAccountType = *stored;
+    emit changed();
+}
+
+void AppDataProvider::selectAccountType(const QString &type)
+{
+    if (!isAccountType(type))
+        return;
+    _selectedAccountType = type;
+    notifyAfter(this, &AppDataProvider::changed,
+                [&] { CacheService::setString(QLatin1String(CacheKeys::selectedAccountType), type); });
+}
