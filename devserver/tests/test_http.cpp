@@ -28,6 +28,7 @@ TEST_F(HttpBasics, RefusalsUseTheEnvelope)
         {"missing field", "POST", "/auth/sync", "{\"platform\": \"windows\"}", 400, "validation"},
         {"wrong type", "POST", "/auth/sync", "{\"udid\": 5}", 400, "validation"},
         {"wrong element type", "POST", "/auth/sync", "{\"udid\": \"fp-1\", \"providers\": [1]}", 400, "validation"},
+        {"deeply nested JSON", "POST", "/auth/sync", "{\"udid\": " + std::string(30000, '[') + std::string(30000, ']') + "}", 400, "validation"},
         {"oversized JSON", "POST", "/auth/sync", "{\"udid\": \"" + std::string(70 * 1024, 'x') + "\"}", 413, "validation"},
         {"oversized request", "POST", "/auth/sync", std::string(DevServer::maxRequestBytes + 1, ' '), 413, "validation"},
         {"bad account type", "POST", "/account/links/minecraft", "{\"otp_code\": \"A\", \"account_type\": \"alt\"}", 400, "validation"},
