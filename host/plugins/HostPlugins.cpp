@@ -1,5 +1,8 @@
 #include "HostPlugins.h"
 
+#include "identity/FirebaseAuthClient.h"
+#include "identity/IdentityPlugins.h"
+#include "SecureStoreKeychain.h"
 #include "platform/PlatformRegistry.h"
 
 #include <QDebug>
@@ -36,6 +39,10 @@ void registerHostPlugins(PlatformRegistry &registry, QObject *owner)
 {
     // In the fixed order of PlatformRegistry::order(). The file selector, the identity
     // plug-ins and web view support register in their places as they are added.
+    const IdentityPlugins identity = createIdentityPlugins(owner);
+    registry.add(QStringLiteral("secure_store"), identity.secureStore);
+    registry.add(QStringLiteral("firebase_auth"), identity.firebase);
+    registry.add(QStringLiteral("firebase_core"), identity.firebase);
     registry.add(QStringLiteral("device_info"), new DeviceIdentifierPlugin(owner));
     registry.add(QStringLiteral("url_launcher"), new UrlLauncherPlugin(owner));
 }

@@ -14,7 +14,7 @@ public:
     // Every plug-in the host knows, in the order it registers them.
     static QStringList order()
     {
-        return {QStringLiteral("file_selector"), QStringLiteral("firebase_auth"),
+        return {QStringLiteral("file_selector"), QStringLiteral("secure_store"), QStringLiteral("firebase_auth"),
                 QStringLiteral("firebase_core"), QStringLiteral("webview"),
                 QStringLiteral("device_info"),   QStringLiteral("url_launcher")};
     }
