@@ -27,6 +27,13 @@ set_tests_properties(${_wine_tests} PROPERTIES TIMEOUT ${_timeout} LABELS window
 if(CMAKE_CROSSCOMPILING)
   set_tests_properties(${_wine_tests} PROPERTIES FIXTURES_REQUIRED vellix_wine)
 
+  # The window's place at 96 to 168 DPI, through Wine's display DPI setting. That setting is
+  # shared by the prefix, so the tests that read the DPI take turns.
+  add_test(NAME win_dpi_scales COMMAND vellix_win_tests dpi)
+  set_tests_properties(win_dpi_scales PROPERTIES
+    TIMEOUT ${_timeout} LABELS windows FIXTURES_REQUIRED vellix_wine)
+  set_tests_properties(win_dpi_scales win_placement win_window PROPERTIES RESOURCE_LOCK wine_display_dpi)
+
   # The harness itself: a test program that crashes must come out red, quickly.
   add_test(NAME win_crash_is_red
            COMMAND "${CMAKE_COMMAND}" "-DRUNNER=${_wine_dir}/run-test.sh"

@@ -78,13 +78,25 @@ std::optional<std::string> runSelf(const std::wstring &arguments, DWORD *exitCod
         ::CloseHandle(readEnd);
         return std::nullopt;
     }
+    // Read while the child runs, until it has ended: not until the pipe closes, because a
+    // process the child starts (Wine starts its desktop process with the first window) may
+    // inherit the pipe and keep it open.
     std::string output;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        output.append(buffer, got);
+    const auto drain = [&] {
+        char buffer[4096];
+        DWORD available = 0;
+        DWORD got = 0;
+        while (::PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0
+               && ::ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            output.append(buffer, got);
+    };
+    bool ended = false;
+    for (int waited = 0; !ended && waited < 30000; waited += 10) {
+        drain();
+        ended = ::WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0;
+    }
+    drain();
     ::CloseHandle(readEnd);
-    const bool ended = ::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
     if (!ended)
         ::TerminateProcess(process.hProcess, 99);
     ::GetExitCodeProcess(process.hProcess, exitCode);
@@ -544,6 +556,18 @@ HWND createTestWindow(WindowState *state)
                              rect.width, rect.height, nullptr, nullptr, ::GetModuleHandleW(nullptr), state);
 }
 
+bool registerTestClassOnce()
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = testWindowProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kTestClass;
+    return ::RegisterClassExW(&windowClass) != 0;
+}
+
 struct ResourceCounts {
     DWORD user = 0;
     DWORD gdi = 0;
@@ -582,14 +606,7 @@ void testWindow()
     const DWORD zero = 0;
     CHECK(scratch.set(REG_DWORD, &zero, sizeof zero), "dark setting for the window");
 
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = testWindowProc;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kTestClass;
-    CHECK(::RegisterClassExW(&windowClass) != 0, "window class registered");
+    CHECK(registerTestClassOnce(), "window class registered");
 
     WindowState state;
     state.userRoot = scratch.root();
@@ -711,6 +728,94 @@ void testResources(const char *executable)
         CHECK_EQ(toUtf8Strict(value), std::string("Zeloraサーバー"), "file description as Windows reads it");
 }
 
+// ---- placement at other scales (Wine only) --------------------------------------------
+
+bool runningUnderWine()
+{
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Wine takes the display's DPI from this value when a process starts; Windows would not (and
+// it is the user's setting there), so this runs under Wine only.
+class WineDpiSetting {
+public:
+    WineDpiSetting()
+    {
+        DWORD value = 0;
+        DWORD size = sizeof(value);
+        _had = ::RegGetValueW(HKEY_CURRENT_USER, kKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr,
+                              &value, &size)
+               == ERROR_SUCCESS;
+        _old = value;
+    }
+    ~WineDpiSetting()
+    {
+        if (_had)
+            set(_old);
+        else
+            ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"LogPixels");
+    }
+    static bool set(DWORD dpi)
+    {
+        return ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"LogPixels", REG_DWORD, &dpi, sizeof(dpi))
+               == ERROR_SUCCESS;
+    }
+
+private:
+    static constexpr wchar_t kKey[] = L"Control Panel\\Desktop";
+    bool _had = false;
+    DWORD _old = 0;
+};
+
+int placementProbe()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    registerTestClassOnce();
+    const unsigned dpi = dpiOfMonitorNearest(10, 10);
+    const WindowRect rect = physicalWindowRect();
+    WindowState state;
+    HWND window = createTestWindow(&state);
+    RECT frame{};
+    if (window != nullptr)
+        ::GetWindowRect(window, &frame);
+    std::printf("dpi %u placement %s window %s\n", dpi, rectText(rect).c_str(),
+                rectText({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top}).c_str());
+    if (window != nullptr)
+        ::DestroyWindow(window);
+    std::fflush(stdout);
+    return 0;
+}
+
+void testDpiScales()
+{
+    if (!runningUnderWine()) {
+        CHECK(false, "this group changes the display DPI setting and runs under Wine only");
+        return;
+    }
+    WineDpiSetting restoreAfterwards;
+    struct Row {
+        DWORD dpi;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {96, "dpi 96 placement (10,10 1280x720) window (10,10 1280x720)\n"},
+        {120, "dpi 120 placement (12,12 1600x900) window (12,12 1600x900)\n"},
+        {144, "dpi 144 placement (15,15 1920x1080) window (15,15 1920x1080)\n"},
+        {168, "dpi 168 placement (17,17 2240x1260) window (17,17 2240x1260)\n"},
+    };
+    for (const Row &row : rows) {
+        const std::string name = "display at " + std::to_string(row.dpi) + " dpi";
+        CHECK(WineDpiSetting::set(row.dpi), name + ": setting written");
+        DWORD exitCode = 0;
+        const auto output = runSelf(L"--placement-probe", &exitCode);
+        CHECK(output.has_value(), name + ": probe ran");
+        if (output)
+            CHECK_EQ(*output, std::string(row.expected), name);
+        CHECK_EQ(exitCode, 0ul, name + ": probe exit code");
+    }
+}
+
 int crash()
 {
     std::printf("crash: about to fault\n");
@@ -729,6 +834,8 @@ int main(int argc, char **argv)
         return echoArguments();
     if (group == "--console-probe")
         return consoleProbe();
+    if (group == "--placement-probe")
+        return placementProbe();
     if (group == "crash")
         return crash();
 
@@ -746,11 +853,13 @@ int main(int argc, char **argv)
         testMessages();
     else if (group == "window")
         testWindow();
+    else if (group == "dpi")
+        testDpiScales();
     else if (group == "resources" && argc > 2)
         testResources(argv[2]);
     else {
         std::printf("usage: vellix_win_tests args|console|com|placement|theme|messages|window|"
-                    "resources <exe>|crash\n");
+                    "dpi|resources <exe>|crash\n");
         return 2;
     }
     return check::summary();
