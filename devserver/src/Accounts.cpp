@@ -14,13 +14,15 @@ std::int64_t ensure(Database &db, const Identity &identity, const Clock &clock)
 {
     if (const auto id = findByUid(db, identity.uid)) {
         if (!identity.email.empty())
-            db.run("UPDATE accounts SET email = ? WHERE id = ? AND email IS NOT ?", identity.email, *id, identity.email);
+            db.run("UPDATE accounts SET email = ? WHERE id = ? AND email IS NOT ?", identity.email, *id,
+                   identity.email);
         return *id;
     }
     std::optional<std::string> email;
     if (!identity.email.empty())
         email = identity.email;
-    db.run("INSERT INTO accounts (uid, email, created_at) VALUES (?, ?, ?)", identity.uid, email, clock.nowIso());
+    db.run("INSERT INTO accounts (uid, email, created_at) VALUES (?, ?, ?)", identity.uid, email,
+           clock.nowIso());
     return db.lastInsertId();
 }
 
@@ -32,11 +34,12 @@ bool isBanned(Database &db, std::int64_t accountId)
 Json subscription(Database &db, std::int64_t accountId, const Clock &clock)
 {
     Json status = {{"is_subscription", false}, {"auto_renew", false}, {"period_label", "1か月"}};
-    auto st = db.prepare(
-        "SELECT s.product_id, s.product_name, s.price_coins, s.expires_at, s.auto_renew, s.target, s.renew_error,"
-        " m.mc_name FROM subscriptions s"
-        " LEFT JOIN minecraft_links m ON m.account_id = s.account_id AND m.account_type = s.target"
-        " WHERE s.account_id = ? AND s.expires_at > ?");
+    auto st =
+        db.prepare("SELECT s.product_id, s.product_name, s.price_coins, s.expires_at, s.auto_renew, "
+                   "s.target, s.renew_error,"
+                   " m.mc_name FROM subscriptions s"
+                   " LEFT JOIN minecraft_links m ON m.account_id = s.account_id AND m.account_type = s.target"
+                   " WHERE s.account_id = ? AND s.expires_at > ?");
     st.bindAll(accountId, clock.nowIso());
     if (!st.step())
         return status;
@@ -87,15 +90,18 @@ Json record(Database &db, std::int64_t accountId, const Clock &clock, const std:
             "SELECT account_type, mc_name, mc_uuid, linked_at FROM minecraft_links WHERE account_id = ?");
         st.bind(1, accountId);
         while (st.step())
-            minecraft[st.text(0)] = {{"mc_name", st.text(1)}, {"mc_uuid", st.text(2)}, {"linked_at", st.text(3)}};
+            minecraft[st.text(0)] = {
+                {"mc_name", st.text(1)}, {"mc_uuid", st.text(2)}, {"linked_at", st.text(3)}};
     }
     account["minecraft"] = minecraft;
     if (minecraft.contains("main"))
-        account["profile_card"]["head_image_url"] = headImageUrl(publicBaseUrl, minecraft["main"]["mc_uuid"].get<std::string>());
+        account["profile_card"]["head_image_url"] =
+            headImageUrl(publicBaseUrl, minecraft["main"]["mc_uuid"].get<std::string>());
 
     {
-        auto st = db.prepare("SELECT user_id, name, global_name, supporter_role_granted, role_error, linked_at"
-                             " FROM discord_links WHERE account_id = ?");
+        auto st =
+            db.prepare("SELECT user_id, name, global_name, supporter_role_granted, role_error, linked_at"
+                       " FROM discord_links WHERE account_id = ?");
         st.bind(1, accountId);
         if (st.step()) {
             Json discord = {{"user_id", st.text(0)}, {"name", st.text(1)}, {"linked_at", st.text(5)}};
@@ -114,7 +120,10 @@ Json record(Database &db, std::int64_t accountId, const Clock &clock, const std:
                              " JOIN guilds g ON g.id = m.guild_id WHERE m.account_id = ?");
         st.bind(1, accountId);
         if (st.step())
-            account["guild"] = {{"id", st.integer(0)}, {"name", st.text(1)}, {"role", st.text(2)}, {"visibility", st.text(3)}};
+            account["guild"] = {{"id", st.integer(0)},
+                                {"name", st.text(1)},
+                                {"role", st.text(2)},
+                                {"visibility", st.text(3)}};
     }
 
     Json active = Json::array();
@@ -125,16 +134,19 @@ Json record(Database &db, std::int64_t accountId, const Clock &clock, const std:
                              " ORDER BY last_seen DESC");
         st.bind(1, accountId);
         while (st.step()) {
-            Json device = {{"udid", st.text(0)}, {"platform", st.text(1)}, {"first_seen", st.text(2)}, {"last_seen", st.text(3)}};
+            Json device = {{"udid", st.text(0)},
+                           {"platform", st.text(1)},
+                           {"first_seen", st.text(2)},
+                           {"last_seen", st.text(3)}};
             (st.text(3) >= activeSince ? active : history).push_back(std::move(device));
         }
     }
     account["devices"] = {{"active", active}, {"history", history}};
 
-    account["profile_card"]["points"] =
-        db.scalar("SELECT coalesce(sum(amount), 0) FROM point_transactions WHERE account_id = ? AND target = 'main'",
-                  accountId)
-            .value_or(0);
+    account["profile_card"]["points"] = db.scalar("SELECT coalesce(sum(amount), 0) FROM point_transactions "
+                                                  "WHERE account_id = ? AND target = 'main'",
+                                                  accountId)
+                                            .value_or(0);
 
     Json titles = Json::array();
     {

@@ -8,9 +8,10 @@ class ApiError : public std::runtime_error
 {
 public:
     ApiError(int status, std::string code, const std::string &message)
-        : std::runtime_error(message), _status(status), _code(std::move(code))
-    {
-    }
+        : std::runtime_error(message)
+        , _status(status)
+        , _code(std::move(code))
+    {}
 
     int status() const { return _status; }
     const std::string &code() const { return _code; }
@@ -18,7 +19,10 @@ public:
     static ApiError validation(const std::string &message) { return {400, "validation", message}; }
     static ApiError notFound(const std::string &message = "not found") { return {404, "not_found", message}; }
     static ApiError unauthorized(const std::string &message) { return {401, "unauthorized", message}; }
-    static ApiError forbidden(const std::string &message = "forbidden") { return {403, "forbidden", message}; }
+    static ApiError forbidden(const std::string &message = "forbidden")
+    {
+        return {403, "forbidden", message};
+    }
 
 private:
     int _status;

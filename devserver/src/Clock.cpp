@@ -29,7 +29,8 @@ std::optional<std::int64_t> Clock::fromIso(const std::string &text)
 {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     char z = 0;
-    if (text.size() != 20 || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &z) != 7
+    if (text.size() != 20
+        || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &z) != 7
         || z != 'Z')
         return std::nullopt;
     std::tm tm{};

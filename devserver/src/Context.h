@@ -38,11 +38,15 @@ class Context
 public:
     static constexpr size_t maxJsonBytes = 64 * 1024;
 
-    Context(const httplib::Request &request, httplib::Response &response, Services &services, PathParams params)
-        : req(request), res(response), services(services), db(services.db), clock(services.clock),
-          _params(std::move(params))
-    {
-    }
+    Context(const httplib::Request &request, httplib::Response &response, Services &services,
+            PathParams params)
+        : req(request)
+        , res(response)
+        , services(services)
+        , db(services.db)
+        , clock(services.clock)
+        , _params(std::move(params))
+    {}
 
     const httplib::Request &req;
     httplib::Response &res;

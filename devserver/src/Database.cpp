@@ -9,13 +9,17 @@ namespace {
 }
 } // namespace
 
-Statement::Statement(sqlite3 *db, std::string_view sql) : _db(db)
+Statement::Statement(sqlite3 *db, std::string_view sql)
+    : _db(db)
 {
     if (sqlite3_prepare_v2(_db, sql.data(), static_cast<int>(sql.size()), &_stmt, nullptr) != SQLITE_OK)
         fail(_db, "prepare");
 }
 
-Statement::Statement(Statement &&other) noexcept : _db(other._db), _stmt(other._stmt), _done(other._done)
+Statement::Statement(Statement &&other) noexcept
+    : _db(other._db)
+    , _stmt(other._stmt)
+    , _done(other._done)
 {
     other._stmt = nullptr;
 }
@@ -41,7 +45,8 @@ Statement &Statement::bind(int index, double value)
 
 Statement &Statement::bind(int index, std::string_view value)
 {
-    if (sqlite3_bind_text64(_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+    if (sqlite3_bind_text64(_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8)
+        != SQLITE_OK)
         fail(_db, "bind");
     return *this;
 }
@@ -86,7 +91,8 @@ std::string Statement::text(int column) const
     const auto *data = sqlite3_column_text(_stmt, column);
     if (!data)
         return {};
-    return std::string(reinterpret_cast<const char *>(data), static_cast<size_t>(sqlite3_column_bytes(_stmt, column)));
+    return std::string(reinterpret_cast<const char *>(data),
+                       static_cast<size_t>(sqlite3_column_bytes(_stmt, column)));
 }
 
 std::optional<std::string> Statement::optionalText(int column) const
@@ -155,7 +161,8 @@ void Database::setUserVersion(int version)
     exec("PRAGMA user_version = " + std::to_string(version));
 }
 
-Transaction::Transaction(Database &db) : _db(db)
+Transaction::Transaction(Database &db)
+    : _db(db)
 {
     _db.exec("BEGIN IMMEDIATE");
 }

@@ -34,14 +34,12 @@ public:
     Statement &bind(int index, const std::string &value) { return bind(index, std::string_view(value)); }
     Statement &bind(int index, const char *value) { return bind(index, std::string_view(value)); }
     Statement &bind(int index, std::nullptr_t);
-    template<typename T>
-    Statement &bind(int index, const std::optional<T> &value)
+    template<typename T> Statement &bind(int index, const std::optional<T> &value)
     {
         return value ? bind(index, *value) : bind(index, nullptr);
     }
 
-    template<typename... Args>
-    Statement &bindAll(const Args &...args)
+    template<typename... Args> Statement &bindAll(const Args &...args)
     {
         int index = 1;
         (bind(index++, args), ...);
@@ -50,7 +48,11 @@ public:
 
     // True while a row is available.
     bool step();
-    void run() { while (step()) { } }
+    void run()
+    {
+        while (step()) {
+        }
+    }
 
     bool isNull(int column) const;
     std::int64_t integer(int column) const;
@@ -76,15 +78,13 @@ public:
     void exec(std::string_view sql);
     Statement prepare(std::string_view sql) { return Statement(_db, sql); }
 
-    template<typename... Args>
-    void run(std::string_view sql, const Args &...args)
+    template<typename... Args> void run(std::string_view sql, const Args &...args)
     {
         prepare(sql).bindAll(args...).run();
     }
 
     // First column of the first row, if there is one.
-    template<typename... Args>
-    std::optional<std::int64_t> scalar(std::string_view sql, const Args &...args)
+    template<typename... Args> std::optional<std::int64_t> scalar(std::string_view sql, const Args &...args)
     {
         auto st = prepare(sql);
         st.bindAll(args...);

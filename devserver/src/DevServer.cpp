@@ -14,30 +14,39 @@ namespace {
 std::string defaultMessage(int status)
 {
     switch (status) {
-    case 400: return "入力内容に誤りがあります";
-    case 404: return "対象が見つかりません";
-    case 413: return "リクエストが大きすぎます";
-    default: return status >= 500 ? "サーバーでエラーが発生しました" : "エラーが発生しました";
+    case 400:
+        return "入力内容に誤りがあります";
+    case 404:
+        return "対象が見つかりません";
+    case 413:
+        return "リクエストが大きすぎます";
+    default:
+        return status >= 500 ? "サーバーでエラーが発生しました" : "エラーが発生しました";
     }
 }
 
 std::string defaultCode(int status)
 {
     switch (status) {
-    case 401: return "unauthorized";
-    case 403: return "forbidden";
-    case 404: return "not_found";
-    default: return status >= 500 ? "internal" : "validation";
+    case 401:
+        return "unauthorized";
+    case 403:
+        return "forbidden";
+    case 404:
+        return "not_found";
+    default:
+        return status >= 500 ? "internal" : "validation";
     }
 }
 
-void writeError(httplib::Response &res, ErrorStyle style, int status, const std::string &code, const std::string &message)
+void writeError(httplib::Response &res, ErrorStyle style, int status, const std::string &code,
+                const std::string &message)
 {
     res.status = status;
     if (style == ErrorStyle::Html) {
-        res.set_content("<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\"><title>" + htmlEscape(message)
-                            + "</title></head><body><h1>" + htmlEscape(message) + "</h1><p>" + htmlEscape(code)
-                            + "</p></body></html>",
+        res.set_content("<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\"><title>"
+                            + htmlEscape(message) + "</title></head><body><h1>" + htmlEscape(message)
+                            + "</h1><p>" + htmlEscape(code) + "</p></body></html>",
                         "text/html; charset=utf-8");
         return;
     }
@@ -67,8 +76,11 @@ std::string bearerToken(const httplib::Request &req)
 } // namespace
 
 DevServer::DevServer(const std::string &databasePath, ServerSettings settings)
-    : _settings(std::move(settings)), _db(databasePath), _verifier(_settings.projectId),
-      _services{_db, _clock, _verifier, _settings}, _http(std::make_unique<httplib::Server>())
+    : _settings(std::move(settings))
+    , _db(databasePath)
+    , _verifier(_settings.projectId)
+    , _services{_db, _clock, _verifier, _settings}
+    , _http(std::make_unique<httplib::Server>())
 {
     migrate(_db);
     if (!isSeeded(_db)) {
@@ -94,15 +106,16 @@ DevServer::DevServer(const std::string &databasePath, ServerSettings settings)
     // other methods) still gets the envelope.
     _http->set_error_handler([](const httplib::Request &, httplib::Response &res) {
         if (res.body.empty())
-            writeError(res, ErrorStyle::Json, res.status, defaultCode(res.status), defaultMessage(res.status));
+            writeError(res, ErrorStyle::Json, res.status, defaultCode(res.status),
+                       defaultMessage(res.status));
     });
     _http->set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
         writeError(res, ErrorStyle::Json, 500, "internal", "サーバーでエラーが発生しました");
     });
     _http->set_logger([](const httplib::Request &req, const httplib::Response &res) {
         // Path only: queries may carry one-time codes.
-        std::cerr << "[devserver] " << req.method << ' ' << req.target.substr(0, req.target.find('?')) << ' ' << res.status
-                  << std::endl;
+        std::cerr << "[devserver] " << req.method << ' ' << req.target.substr(0, req.target.find('?')) << ' '
+                  << res.status << std::endl;
     });
 }
 

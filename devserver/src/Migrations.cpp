@@ -185,8 +185,9 @@ void migrate(Database &db)
 {
     const auto &all = steps();
     if (db.userVersion() > static_cast<int>(all.size()))
-        throw DatabaseError("the database was written by a newer devserver (schema " + std::to_string(db.userVersion())
-                            + ", this program knows " + std::to_string(all.size()) + ")");
+        throw DatabaseError("the database was written by a newer devserver (schema "
+                            + std::to_string(db.userVersion()) + ", this program knows "
+                            + std::to_string(all.size()) + ")");
     for (int version = db.userVersion(); version < static_cast<int>(all.size()); ++version) {
         Transaction tx(db);
         db.exec(all[static_cast<size_t>(version)]);
@@ -199,7 +200,8 @@ void clearAllData(Database &db)
 {
     std::vector<std::string> tables;
     {
-        auto st = db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+        auto st =
+            db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
         while (st.step())
             tables.push_back(st.text(0));
     }

@@ -46,7 +46,8 @@ std::string encodePng(int width, int height, const std::vector<std::uint8_t> &rg
     raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) * 3 + 1));
     for (int y = 0; y < height; ++y) {
         raw.push_back('\0'); // filter: none
-        raw.append(reinterpret_cast<const char *>(rgb.data()) + static_cast<size_t>(y) * width * 3, static_cast<size_t>(width) * 3);
+        raw.append(reinterpret_cast<const char *>(rgb.data()) + static_cast<size_t>(y) * width * 3,
+                   static_cast<size_t>(width) * 3);
     }
 
     // zlib stream of stored deflate blocks, then Adler-32.

@@ -79,7 +79,8 @@ std::optional<std::int64_t> integerClaim(const Json &claims, const char *key)
 }
 } // namespace
 
-std::optional<Identity> TokenVerifier::verify(std::string_view token, std::int64_t now, std::string &error) const
+std::optional<Identity> TokenVerifier::verify(std::string_view token, std::int64_t now,
+                                              std::string &error) const
 {
     const auto firstDot = token.find('.');
     const auto secondDot = firstDot == std::string_view::npos ? firstDot : token.find('.', firstDot + 1);

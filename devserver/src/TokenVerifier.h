@@ -18,7 +18,9 @@ struct Identity
 class TokenVerifier
 {
 public:
-    explicit TokenVerifier(std::string projectId) : _projectId(std::move(projectId)) {}
+    explicit TokenVerifier(std::string projectId)
+        : _projectId(std::move(projectId))
+    {}
 
     // Returns the identity, or the reason for refusal in `error`.
     std::optional<Identity> verify(std::string_view token, std::int64_t now, std::string &error) const;

@@ -72,7 +72,8 @@ int main(int argc, char **argv)
     }
     // Tokens of a real project must never be accepted unsigned.
     if (settings.projectId.rfind("demo-", 0) != 0) {
-        std::cerr << "devserver: the project id must start with \"demo-\" (identity emulator projects only)\n";
+        std::cerr
+            << "devserver: the project id must start with \"demo-\" (identity emulator projects only)\n";
         return 2;
     }
     settings.publicBaseUrl = publicUrl.empty() ? "http://" + host + ":" + std::to_string(port) : publicUrl;
@@ -97,8 +98,8 @@ int main(int argc, char **argv)
             sigwait(&stopSignals, &signal);
             server.stop();
         });
-        std::cerr << "[devserver] listening on http://" << host << ":" << port << " (project " << settings.projectId
-                  << ", database " << db << ")" << std::endl;
+        std::cerr << "[devserver] listening on http://" << host << ":" << port << " (project "
+                  << settings.projectId << ", database " << db << ")" << std::endl;
         const bool ok = server.run();
         // Wake the watcher if the server ended by itself.
         pthread_kill(watcher.native_handle(), SIGUSR1);

@@ -101,7 +101,9 @@ Reply ServerTest::request(const std::string &method, const std::string &path, co
 std::string ServerTest::signIn(const std::string &uid)
 {
     const auto token = makeToken(uid);
-    const auto reply = post("/auth/sync", token, {{"udid", "fp-" + std::string(32, 'a')}, {"platform", "windows"}, {"providers", {"email"}}});
+    const auto reply =
+        post("/auth/sync", token,
+             {{"udid", "fp-" + std::string(32, 'a')}, {"platform", "windows"}, {"providers", {"email"}}});
     EXPECT_EQ(reply.status, 200) << reply.body;
     return token;
 }

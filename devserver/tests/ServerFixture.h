@@ -12,14 +12,18 @@
 #include <thread>
 
 // Mints an ID token shaped like the identity emulator's.
-std::string makeToken(const std::string &uid, const Json &overrides = Json::object(), const Json &header = Json{{"alg", "none"}, {"typ", "JWT"}});
+std::string makeToken(const std::string &uid, const Json &overrides = Json::object(),
+                      const Json &header = Json{{"alg", "none"}, {"typ", "JWT"}});
 
 struct Reply
 {
     int status = 0;
     std::string body;
     Json json;
-    std::string header(const char *name) const { return headers.count(name) ? headers.find(name)->second : std::string(); }
+    std::string header(const char *name) const
+    {
+        return headers.count(name) ? headers.find(name)->second : std::string();
+    }
     httplib::Headers headers;
 };
 

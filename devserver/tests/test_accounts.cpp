@@ -5,15 +5,19 @@ using Accounts = ServerTest;
 TEST_F(Accounts, SyncCreatesOnceAndKeepsDevicesAndProviders)
 {
     const auto token = makeToken("sync-user");
-    const auto first = post("/auth/sync", token, {{"udid", "fp-aaa"}, {"platform", "windows"}, {"providers", {"google", "email"}}});
+    const auto first =
+        post("/auth/sync", token,
+             {{"udid", "fp-aaa"}, {"platform", "windows"}, {"providers", {"google", "email"}}});
     ASSERT_EQ(first.status, 200) << first.body;
     EXPECT_GT(first.json["account_id"].get<std::int64_t>(), 0);
     EXPECT_EQ(first.json["is_banned"], false);
 
     // Same user again from a second device, with no provider list.
-    const auto second = post("/auth/sync", token, {{"udid", "fp-bbb"}, {"platform", "windows"}, {"providers", Json::array()}});
+    const auto second = post("/auth/sync", token,
+                             {{"udid", "fp-bbb"}, {"platform", "windows"}, {"providers", Json::array()}});
     EXPECT_EQ(second.json["account_id"], first.json["account_id"]);
-    EXPECT_NE(post("/auth/sync", makeToken("someone-else"), {{"udid", "fp-aaa"}}).json["account_id"], first.json["account_id"]);
+    EXPECT_NE(post("/auth/sync", makeToken("someone-else"), {{"udid", "fp-aaa"}}).json["account_id"],
+              first.json["account_id"]);
 
     auto me = get("/account/me", token).json;
     EXPECT_EQ(me["uid"], "sync-user");
@@ -44,11 +48,13 @@ TEST_F(Accounts, AccountRecordHasEveryPart)
     const auto token = signIn("record-user");
     const auto me = get("/account/me", token);
     ASSERT_EQ(me.status, 200);
-    for (const char *key : {"uid", "providers", "minecraft", "devices", "profile_card", "equipped_titles", "is_banned", "subscription"})
+    for (const char *key : {"uid", "providers", "minecraft", "devices", "profile_card", "equipped_titles",
+                            "is_banned", "subscription"})
         EXPECT_TRUE(me.json.contains(key)) << key;
     EXPECT_FALSE(me.json.contains("discord"));
     EXPECT_FALSE(me.json.contains("guild"));
-    EXPECT_EQ(me.json["subscription"], Json({{"is_subscription", false}, {"auto_renew", false}, {"period_label", "1か月"}}));
+    EXPECT_EQ(me.json["subscription"],
+              Json({{"is_subscription", false}, {"auto_renew", false}, {"period_label", "1か月"}}));
 
     // Seeded members have a guild, titles, points and a membership.
     ASSERT_EQ(post("/dev/reset", {}, {{"seed", true}}).status, 200);
@@ -56,7 +62,9 @@ TEST_F(Accounts, AccountRecordHasEveryPart)
     EXPECT_EQ(seeded["guild"]["name"], "さくら組");
     EXPECT_EQ(seeded["guild"]["role"], "master");
     EXPECT_EQ(seeded["minecraft"]["main"]["mc_name"], "Sakura_mc");
-    EXPECT_EQ(seeded["profile_card"]["head_image_url"], "http://127.0.0.1:8790/heads/avatar/" + seeded["minecraft"]["main"]["mc_uuid"].get<std::string>() + "/128");
+    EXPECT_EQ(seeded["profile_card"]["head_image_url"],
+              "http://127.0.0.1:8790/heads/avatar/"
+                  + seeded["minecraft"]["main"]["mc_uuid"].get<std::string>() + "/128");
     EXPECT_FALSE(seeded["equipped_titles"].empty());
     EXPECT_GT(seeded["profile_card"]["points"].get<int>(), 0);
     EXPECT_EQ(seeded["subscription"]["is_subscription"], true);
@@ -83,10 +91,10 @@ TEST_F(Accounts, MinecraftLinkRefusals)
     EXPECT_EQ(me["minecraft"]["main"]["mc_name"], "Alice_mc");
     EXPECT_EQ(me["minecraft"]["main"]["mc_uuid"], "00000000-0000-4000-8000-00000000000a");
 
-    expectError(link(alice, code, "sub"), 400, "invalid_otp");              // spent
-    expectError(link(alice, "ZZZZZZ", "sub"), 400, "invalid_otp");          // never issued
+    expectError(link(alice, code, "sub"), 400, "invalid_otp");     // spent
+    expectError(link(alice, "ZZZZZZ", "sub"), 400, "invalid_otp"); // never issued
     expectError(link(alice, linkCode("Other"), "main"), 409, "already_linked");
-    expectError(link(alice, linkCode("Alice_mc"), "sub"), 409, "already_linked");   // same player, other slot
+    expectError(link(alice, linkCode("Alice_mc"), "sub"), 409, "already_linked"); // same player, other slot
     expectError(link(bob, linkCode("Alice_mc"), "main"), 409, "uuid_taken");
 
     // A refused attempt does not spend its code.
@@ -105,11 +113,13 @@ TEST_F(Accounts, UnlinkStartsADayOfCooldown)
     const auto token = signIn("carol");
     const auto other = signIn("dave");
     const auto link = [&](const std::string &t, const char *type) {
-        return post("/account/links/minecraft", t, {{"otp_code", linkCode("Carol_mc")}, {"account_type", type}});
+        return post("/account/links/minecraft", t,
+                    {{"otp_code", linkCode("Carol_mc")}, {"account_type", type}});
     };
     ASSERT_EQ(link(token, "main").status, 200);
     const Json main = {{"account_type", "main"}};
-    expectError(request("DELETE", "/account/links/minecraft", token, R"({"account_type":"sub"})"), 404, "target_not_linked");
+    expectError(request("DELETE", "/account/links/minecraft", token, R"({"account_type":"sub"})"), 404,
+                "target_not_linked");
     expectError(request("DELETE", "/account/links/minecraft", token, "{}"), 400, "validation");
     ASSERT_EQ(request("DELETE", "/account/links/minecraft", token, main.dump()).status, 200);
     EXPECT_FALSE(get("/account/me", token).json["minecraft"].contains("main"));
@@ -125,7 +135,10 @@ TEST_F(Accounts, UnlinkStartsADayOfCooldown)
 TEST_F(Accounts, DiscordLinkThroughTheLocalPage)
 {
     const auto token = signIn("erin");
-    ASSERT_EQ(post("/account/links/minecraft", token, {{"otp_code", linkCode("Erin_mc")}, {"account_type", "main"}}).status, 200);
+    ASSERT_EQ(
+        post("/account/links/minecraft", token, {{"otp_code", linkCode("Erin_mc")}, {"account_type", "main"}})
+            .status,
+        200);
     expectError(request("DELETE", "/account/links/discord", token), 404, "not_found");
 
     const auto start = request("POST", "/account/links/discord/authorize", token);
@@ -153,7 +166,8 @@ TEST_F(Accounts, DiscordLinkThroughTheLocalPage)
     EXPECT_FALSE(get("/account/me", token).json.contains("discord"));
 
     // An authorisation page left open too long does nothing.
-    const auto late = request("POST", "/account/links/discord/authorize", token).json.value("authorize_url", "");
+    const auto late =
+        request("POST", "/account/links/discord/authorize", token).json.value("authorize_url", "");
     ASSERT_EQ(request("PUT", "/dev/clock", {}, R"({"offset_seconds": 700})").status, 200);
     EXPECT_EQ(get(late.substr(std::string("http://127.0.0.1:8790").size())).status, 400);
     EXPECT_FALSE(get("/account/me", token).json.contains("discord"));
@@ -169,7 +183,8 @@ TEST_F(Accounts, ControlApiValidatesItsInput)
     EXPECT_EQ(bedrock.status, 200);
     EXPECT_EQ(bedrock.json.value("code", "").size(), 6u);
     // The same player keeps one id across codes.
-    EXPECT_EQ(post("/dev/link-codes", {}, {{"mc_name", ".Bedrock_1"}}).json["mc_uuid"], bedrock.json["mc_uuid"]);
+    EXPECT_EQ(post("/dev/link-codes", {}, {{"mc_name", ".Bedrock_1"}}).json["mc_uuid"],
+              bedrock.json["mc_uuid"]);
 }
 
 TEST_F(Accounts, ParallelClientsDoNotCollide)
@@ -183,7 +198,8 @@ TEST_F(Accounts, ParallelClientsDoNotCollide)
         threads.emplace_back([&, i] {
             httplib::Client client("127.0.0.1", port);
             client.set_read_timeout(10, 0);
-            const httplib::Headers headers = {{"Authorization", "Bearer " + makeToken("parallel-" + std::to_string(i % 4))}};
+            const httplib::Headers headers = {
+                {"Authorization", "Bearer " + makeToken("parallel-" + std::to_string(i % 4))}};
             for (int n = 0; n < 10; ++n) {
                 const Json body = {{"udid", "fp-" + std::to_string(n)}, {"providers", {"email"}}};
                 auto sync = client.Post("/auth/sync", headers, body.dump(), "application/json");

@@ -82,7 +82,10 @@ TEST(Router, RestParameterTakesTheRemainingSegments)
     EXPECT_THROW(router.add("GET", "/x/{*rest}/y", Access::Public, [](Context &) {}), std::invalid_argument);
 
     const std::vector<std::pair<const char *, const char *>> rows = {
-        {"/site", ""}, {"/site/", ""}, {"/site/a/b%2Fc/", "a/b/c/"}, {"/site/faq", "faq"},
+        {"/site", ""},
+        {"/site/", ""},
+        {"/site/a/b%2Fc/", "a/b/c/"},
+        {"/site/faq", "faq"},
     };
     for (const auto &[path, rest] : rows) {
         SCOPED_TRACE(path);
@@ -135,7 +138,8 @@ TEST(TokenVerifier, ChecksEveryClaim)
 
 TEST(Encoding, Base64UrlRoundTripsAndRejectsJunk)
 {
-    for (const std::string &text : std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\xff\xfe\x00\x01", 4)}) {
+    for (const std::string &text :
+         std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\xff\xfe\x00\x01", 4)}) {
         const auto decoded = base64UrlDecode(base64UrlEncode(text));
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, text);
@@ -157,9 +161,11 @@ TEST(Encoding, Sha256MatchesKnownDigests)
     };
     EXPECT_EQ(hex(sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(hex(sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(hex(sha256(std::string(1000, 'a'))), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+    EXPECT_EQ(hex(sha256(std::string(1000, 'a'))),
+              "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
     // The PKCE example of RFC 7636, appendix B.
-    EXPECT_EQ(base64UrlEncode(sha256("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    EXPECT_EQ(base64UrlEncode(sha256("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 }
 
 TEST(Schema, RefusesADatabaseFromANewerProgram)

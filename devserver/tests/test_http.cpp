@@ -27,11 +27,16 @@ TEST_F(HttpBasics, RefusalsUseTheEnvelope)
         {"invalid UTF-8", "POST", "/auth/sync", "{\"udid\": \"\xff\xfe\"}", 400, "validation"},
         {"missing field", "POST", "/auth/sync", "{\"platform\": \"windows\"}", 400, "validation"},
         {"wrong type", "POST", "/auth/sync", "{\"udid\": 5}", 400, "validation"},
-        {"wrong element type", "POST", "/auth/sync", "{\"udid\": \"fp-1\", \"providers\": [1]}", 400, "validation"},
-        {"deeply nested JSON", "POST", "/auth/sync", "{\"udid\": " + std::string(30000, '[') + std::string(30000, ']') + "}", 400, "validation"},
-        {"oversized JSON", "POST", "/auth/sync", "{\"udid\": \"" + std::string(70 * 1024, 'x') + "\"}", 413, "validation"},
-        {"oversized request", "POST", "/auth/sync", std::string(DevServer::maxRequestBytes + 1, ' '), 413, "validation"},
-        {"bad account type", "POST", "/account/links/minecraft", "{\"otp_code\": \"A\", \"account_type\": \"alt\"}", 400, "validation"},
+        {"wrong element type", "POST", "/auth/sync", "{\"udid\": \"fp-1\", \"providers\": [1]}", 400,
+         "validation"},
+        {"deeply nested JSON", "POST", "/auth/sync",
+         "{\"udid\": " + std::string(30000, '[') + std::string(30000, ']') + "}", 400, "validation"},
+        {"oversized JSON", "POST", "/auth/sync", "{\"udid\": \"" + std::string(70 * 1024, 'x') + "\"}", 413,
+         "validation"},
+        {"oversized request", "POST", "/auth/sync", std::string(DevServer::maxRequestBytes + 1, ' '), 413,
+         "validation"},
+        {"bad account type", "POST", "/account/links/minecraft",
+         "{\"otp_code\": \"A\", \"account_type\": \"alt\"}", 400, "validation"},
         {"channel missing", "GET", "/announcements", "", 400, "validation"},
         {"unknown channel", "GET", "/announcements?channel=news", "", 400, "validation"},
     };
@@ -54,7 +59,9 @@ TEST_F(HttpBasics, EveryEndpointNeedsAValidToken)
         {"no header", ""},
         {"not bearer", "Basic dXNlcjpwYXNz"},
         {"empty bearer", "Bearer "},
-        {"foreign project", "Bearer " + makeToken("u1", {{"aud", "demo-other"}, {"iss", "https://securetoken.google.com/demo-other"}})},
+        {"foreign project", "Bearer "
+                                + makeToken("u1", {{"aud", "demo-other"},
+                                                   {"iss", "https://securetoken.google.com/demo-other"}})},
         {"expired", "Bearer " + makeToken("u1", {{"exp", 1000}})},
         {"signed token", "Bearer " + makeToken("u1", {}, {{"alg", "RS256"}})},
     };
@@ -77,8 +84,9 @@ TEST_F(HttpBasics, EveryEndpointNeedsAValidToken)
                 headers.emplace("Authorization", row.authorization);
             const std::string body = R"({"udid":"fp-1","otp_code":"ABC123","account_type":"main"})";
             auto result = std::string(method) == "GET" ? client.Get(path, headers)
-                : std::string(method) == "POST"        ? client.Post(path, headers, body, "application/json")
-                                                       : client.Delete(path, headers, body, "application/json");
+                          : std::string(method) == "POST"
+                              ? client.Post(path, headers, body, "application/json")
+                              : client.Delete(path, headers, body, "application/json");
             ASSERT_TRUE(result);
             EXPECT_EQ(result->status, 401);
             const auto json = Json::parse(result->body, nullptr, false);
@@ -117,15 +125,28 @@ TEST_F(HttpBasics, ServerStatusAndAnnouncements)
     // An empty database has no status yet: the server counts as in maintenance.
     auto status = get("/server/status", token);
     ASSERT_EQ(status.status, 200);
-    EXPECT_EQ(status.json, Json({{"status", "maintenance"}, {"online_count", 0}, {"players", Json::array()}}));
+    EXPECT_EQ(status.json,
+              Json({{"status", "maintenance"}, {"online_count", 0}, {"players", Json::array()}}));
 
-    ASSERT_EQ(request("PUT", "/dev/server-status", {}, R"({"status":"online","players":["Steve","Alex"]})").status, 200);
+    ASSERT_EQ(
+        request("PUT", "/dev/server-status", {}, R"({"status":"online","players":["Steve","Alex"]})").status,
+        200);
     status = get("/server/status", token);
     EXPECT_EQ(status.json, Json({{"status", "online"}, {"online_count", 2}, {"players", {"Steve", "Alex"}}}));
-    expectError(request("PUT", "/dev/server-status", {}, R"({"status":"online","players":"Steve"})"), 400, "validation");
+    expectError(request("PUT", "/dev/server-status", {}, R"({"status":"online","players":"Steve"})"), 400,
+                "validation");
 
-    ASSERT_EQ(post("/dev/announcements", {}, {{"channel", "shop"}, {"title", "old"}, {"published_at", "2024-01-01T00:00:00Z"}}).status, 200);
-    ASSERT_EQ(post("/dev/announcements", {}, {{"channel", "shop"}, {"title", "new"}, {"content", "**x**"}, {"published_at", "2024-05-03T01:05:00Z"}}).status, 200);
+    ASSERT_EQ(post("/dev/announcements", {},
+                   {{"channel", "shop"}, {"title", "old"}, {"published_at", "2024-01-01T00:00:00Z"}})
+                  .status,
+              200);
+    ASSERT_EQ(post("/dev/announcements", {},
+                   {{"channel", "shop"},
+                    {"title", "new"},
+                    {"content", "**x**"},
+                    {"published_at", "2024-05-03T01:05:00Z"}})
+                  .status,
+              200);
     ASSERT_EQ(post("/dev/announcements", {}, {{"channel", "event"}, {"title", "other"}}).status, 200);
     const auto shop = get("/announcements?channel=shop", token);
     ASSERT_EQ(shop.status, 200);
@@ -148,7 +169,10 @@ TEST_F(HttpBasics, SlimePageShowsThePlayerAndNeedsTheBearer)
     ASSERT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("未連携のプレイヤー"), std::string::npos);
 
-    ASSERT_EQ(post("/account/links/minecraft", token, {{"otp_code", linkCode("Steve_1")}, {"account_type", "main"}}).status, 200);
+    ASSERT_EQ(
+        post("/account/links/minecraft", token, {{"otp_code", linkCode("Steve_1")}, {"account_type", "main"}})
+            .status,
+        200);
     page = get("/slime.php", token);
     EXPECT_NE(page.body.find("<p id=\"player\">Steve_1 さん"), std::string::npos) << page.body;
     EXPECT_NE(page.body.find("data-seed=\""), std::string::npos);
@@ -158,7 +182,10 @@ TEST_F(HttpBasics, DataSurvivesARestart)
 {
     const auto token = signIn("keeper");
     const auto first = post("/auth/sync", token, {{"udid", "fp-x"}}).json["account_id"];
-    ASSERT_EQ(post("/account/links/minecraft", token, {{"otp_code", linkCode("Keeper")}, {"account_type", "sub"}}).status, 200);
+    ASSERT_EQ(
+        post("/account/links/minecraft", token, {{"otp_code", linkCode("Keeper")}, {"account_type", "sub"}})
+            .status,
+        200);
     stopServer();
     startServer();
     EXPECT_EQ(post("/auth/sync", token, {{"udid", "fp-x"}}).json["account_id"], first);
@@ -174,7 +201,8 @@ TEST_F(HttpBasics, SeedAndResetFillAndEmptyTheDatabase)
     EXPECT_GT(status.json["online_count"].get<int>(), 0);
     for (const char *channel : {"admin", "shop", "event"}) {
         SCOPED_TRACE(channel);
-        EXPECT_GE(get(std::string("/announcements?channel=") + channel, token).json["announcements"].size(), 2u);
+        EXPECT_GE(get(std::string("/announcements?channel=") + channel, token).json["announcements"].size(),
+                  2u);
     }
 
     ASSERT_EQ(request("POST", "/dev/reset", {}, "").status, 200) << "an empty body means the default: seeded";
@@ -194,14 +222,17 @@ TEST_F(HttpBasics, AFailedWriteLeavesNothingHalfDone)
     {
         // Make the second write of the link fail, as a full disk or a bug would.
         Database side(dbPath.string());
-        side.exec("CREATE TRIGGER fail_code_use BEFORE UPDATE ON link_codes BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        side.exec("CREATE TRIGGER fail_code_use BEFORE UPDATE ON link_codes BEGIN SELECT RAISE(ABORT, 'disk "
+                  "full'); END");
     }
-    expectError(post("/account/links/minecraft", token, {{"otp_code", code}, {"account_type", "main"}}), 500, "internal");
+    expectError(post("/account/links/minecraft", token, {{"otp_code", code}, {"account_type", "main"}}), 500,
+                "internal");
     EXPECT_FALSE(get("/account/me", token).json["minecraft"].contains("main"));
     {
         Database side(dbPath.string());
         side.exec("DROP TRIGGER fail_code_use");
     }
     // The code was not spent by the failed attempt.
-    EXPECT_EQ(post("/account/links/minecraft", token, {{"otp_code", code}, {"account_type", "main"}}).status, 200);
+    EXPECT_EQ(post("/account/links/minecraft", token, {{"otp_code", code}, {"account_type", "main"}}).status,
+              200);
 }

@@ -31,7 +31,8 @@ std::map<std::string, std::string> queryOf(const std::string &location)
         const auto amp = rest.find('&');
         const auto pair = rest.substr(0, amp);
         const auto eq = pair.find('=');
-        out[pair.substr(0, eq)] = eq == std::string::npos ? "" : httplib::detail::decode_url(pair.substr(eq + 1), true);
+        out[pair.substr(0, eq)] =
+            eq == std::string::npos ? "" : httplib::detail::decode_url(pair.substr(eq + 1), true);
         rest = amp == std::string::npos ? "" : rest.substr(amp + 1);
     }
     return out;
@@ -84,13 +85,14 @@ protected:
         fields.emplace_back("email", "player@example.com");
         fields.emplace_back("name", "Player One");
         fields.emplace_back("decision", decision);
-        const auto reply = request("POST", "/oauth/" + provider + "/authorize", {}, form(fields), "application/x-www-form-urlencoded");
+        const auto reply = request("POST", "/oauth/" + provider + "/authorize", {}, form(fields),
+                                   "application/x-www-form-urlencoded");
         EXPECT_EQ(reply.status, 302) << reply.body;
         return reply.header("Location");
     }
 
-    Reply exchange(const std::string &provider, const std::string &code, const std::string &codeVerifier = verifier,
-                   const std::string &redirectUri = redirect)
+    Reply exchange(const std::string &provider, const std::string &code,
+                   const std::string &codeVerifier = verifier, const std::string &redirectUri = redirect)
     {
         return request("POST", "/oauth/" + provider + "/token", {},
                        form({{"grant_type", "authorization_code"},
@@ -122,14 +124,16 @@ TEST_F(OAuth, CodeFlowWithPkceGivesAnIdToken)
         EXPECT_FALSE(token.json["access_token"].get<std::string>().empty());
         const auto idToken = token.json["id_token"].get<std::string>();
         const auto firstDot = idToken.find('.');
-        const auto claims = Json::parse(*base64UrlDecode(idToken.substr(firstDot + 1, idToken.rfind('.') - firstDot - 1)));
+        const auto claims =
+            Json::parse(*base64UrlDecode(idToken.substr(firstDot + 1, idToken.rfind('.') - firstDot - 1)));
         EXPECT_EQ(claims["email"], "player@example.com");
         EXPECT_EQ(claims["aud"], "desktop-client");
         EXPECT_EQ(claims["nonce"], "n-1");
-        EXPECT_EQ(claims["iss"], provider == "google" ? "https://accounts.google.com" : "https://appleid.apple.com");
+        EXPECT_EQ(claims["iss"],
+                  provider == "google" ? "https://accounts.google.com" : "https://appleid.apple.com");
         EXPECT_FALSE(claims["sub"].get<std::string>().empty());
 
-        expectError(exchange(provider, code), 400, "invalid_grant");  // a code works once
+        expectError(exchange(provider, code), 400, "invalid_grant"); // a code works once
     }
 }
 
@@ -139,9 +143,10 @@ TEST_F(OAuth, RedirectCarriesTheStateEncoded)
     fields.emplace_back("email", "player@example.com");
     fields.emplace_back("decision", "allow");
     const auto body = form(fields);
-    const auto response = rawExchange(port, "POST /oauth/google/authorize HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-                                                + std::to_string(body.size()) + "\r\n\r\n" + body);
+    const auto response =
+        rawExchange(port, "POST /oauth/google/authorize HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                              + std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_EQ(response.rfind("HTTP/1.1 302", 0), 0u) << response;
     EXPECT_NE(response.find("\r\nLocation: " + redirect + "?code="), std::string::npos) << response;
     EXPECT_NE(response.find("&state=st%26ate%2F1\r\n"), std::string::npos) << response;
@@ -172,14 +177,17 @@ TEST_F(OAuth, TokenExchangeRefusals)
     const auto code = queryOf(consent("google", authorizeFields("google"))).at("code");
     expectError(exchange("apple", code), 400, "invalid_grant");
     expectError(exchange("google", ""), 400, "invalid_grant");
-    EXPECT_EQ(request("POST", "/oauth/google/token", {}, "grant_type=password", "application/x-www-form-urlencoded").json["error"],
-              "unsupported_grant_type");
+    EXPECT_EQ(
+        request("POST", "/oauth/google/token", {}, "grant_type=password", "application/x-www-form-urlencoded")
+            .json["error"],
+        "unsupported_grant_type");
 }
 
 TEST_F(OAuth, AuthorisationRefusals)
 {
     // Never redirect anywhere but this machine's loopback.
-    for (const std::string uri : {"https://example.com/cb", "http://127.0.0.1.example.com:80/", "http://localhost", "javascript:alert(1)"}) {
+    for (const std::string uri : {"https://example.com/cb", "http://127.0.0.1.example.com:80/",
+                                  "http://localhost", "javascript:alert(1)"}) {
         SCOPED_TRACE(uri);
         auto fields = authorizeFields("google");
         fields[1].second = uri;

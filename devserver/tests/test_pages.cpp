@@ -43,8 +43,10 @@ std::optional<DecodedPng> decodeStoredPng(const std::string &png)
     }
     for (size_t at = 2; at + 5 <= idat.size();) {
         const bool last = idat[at] & 1;
-        const size_t len = static_cast<unsigned char>(idat[at + 1]) | (static_cast<unsigned char>(idat[at + 2]) << 8);
-        const size_t nlen = static_cast<unsigned char>(idat[at + 3]) | (static_cast<unsigned char>(idat[at + 4]) << 8);
+        const size_t len =
+            static_cast<unsigned char>(idat[at + 1]) | (static_cast<unsigned char>(idat[at + 2]) << 8);
+        const size_t nlen =
+            static_cast<unsigned char>(idat[at + 3]) | (static_cast<unsigned char>(idat[at + 4]) << 8);
         if ((len ^ 0xFFFF) != nlen)
             return std::nullopt;
         out.rows += idat.substr(at + 5, len);
@@ -72,7 +74,10 @@ TEST(Png, StoresPixelsRowByRow)
     for (int y = 0; y < h; ++y) {
         const auto row = decoded->rows.substr(static_cast<size_t>(y) * (w * 3 + 1), w * 3 + 1);
         ASSERT_EQ(row[0], '\0');
-        ASSERT_EQ(std::memcmp(row.data() + 1, rgb.data() + static_cast<size_t>(y) * w * 3, static_cast<size_t>(w) * 3), 0) << y;
+        ASSERT_EQ(std::memcmp(row.data() + 1, rgb.data() + static_cast<size_t>(y) * w * 3,
+                              static_cast<size_t>(w) * 3),
+                  0)
+            << y;
     }
 }
 
@@ -87,7 +92,8 @@ TEST_F(Pages, PlayerHeadsArePicturesOfTheAskedSize)
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->width, 128u);
     EXPECT_EQ(decoded->height, 128u);
-    EXPECT_EQ(get("/heads/avatar/3f1c2a4e-5b6d-4e7f-8a9b-0c1d2e3f4a01/128").body, head.body) << "the same player, the same face";
+    EXPECT_EQ(get("/heads/avatar/3f1c2a4e-5b6d-4e7f-8a9b-0c1d2e3f4a01/128").body, head.body)
+        << "the same player, the same face";
     EXPECT_NE(get("/heads/avatar/3f1c2a4e-5b6d-4e7f-8a9b-0c1d2e3f4a02/128").body, head.body);
 
     expectError(get("/heads/avatar/not-a-uuid!/128"), 404, "not_found");

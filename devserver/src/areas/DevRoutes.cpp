@@ -27,8 +27,8 @@ bool validMinecraftName(const std::string &name)
 std::string randomUuid()
 {
     const std::string hex = "0123456789abcdef";
-    auto uuid = randomToken(8, hex) + "-" + randomToken(4, hex) + "-4" + randomToken(3, hex) + "-" + randomToken(1, "89ab")
-        + randomToken(3, hex) + "-" + randomToken(12, hex);
+    auto uuid = randomToken(8, hex) + "-" + randomToken(4, hex) + "-4" + randomToken(3, hex) + "-"
+                + randomToken(1, "89ab") + randomToken(3, hex) + "-" + randomToken(12, hex);
     return uuid;
 }
 
@@ -49,8 +49,9 @@ void issueLinkCode(Context &ctx)
     }
     const auto code = randomToken(6, "ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
     const auto expires = Clock::toIso(ctx.clock.now() + linkCodeSeconds);
-    ctx.db.run("INSERT INTO link_codes (code, mc_uuid, mc_name, created_at, expires_at) VALUES (?, ?, ?, ?, ?)", code, *uuid,
-               name, ctx.clock.nowIso(), expires);
+    ctx.db.run(
+        "INSERT INTO link_codes (code, mc_uuid, mc_name, created_at, expires_at) VALUES (?, ?, ?, ?, ?)",
+        code, *uuid, name, ctx.clock.nowIso(), expires);
     ctx.ok({{"code", code}, {"mc_name", name}, {"mc_uuid", *uuid}, {"expires_at", expires}});
 }
 
@@ -68,11 +69,12 @@ void setServerStatus(Context &ctx)
             players.push_back(p);
         }
     }
-    const auto count = field::optionalInteger(body, "online_count").value_or(static_cast<std::int64_t>(players.size()));
+    const auto count =
+        field::optionalInteger(body, "online_count").value_or(static_cast<std::int64_t>(players.size()));
     if (count < 0)
         throw ApiError::validation("online_count は0以上です");
-    ctx.db.run("INSERT OR REPLACE INTO server_status (id, status, online_count, players) VALUES (1, ?, ?, ?)", status, count,
-               dumpJson(players));
+    ctx.db.run("INSERT OR REPLACE INTO server_status (id, status, online_count, players) VALUES (1, ?, ?, ?)",
+               status, count, dumpJson(players));
     ctx.ok({{"status", status}, {"online_count", count}, {"players", players}});
 }
 
@@ -105,8 +107,8 @@ void addAnnouncement(Context &ctx)
     const auto title = field::requiredString(body, "title", 200);
     const auto content = field::optionalString(body, "content", 20000).value_or("");
     const auto published = field::optionalString(body, "published_at", 40).value_or(ctx.clock.nowIso());
-    ctx.db.run("INSERT INTO announcements (channel, title, content, published_at) VALUES (?, ?, ?, ?)", channel, title,
-               content, published);
+    ctx.db.run("INSERT INTO announcements (channel, title, content, published_at) VALUES (?, ?, ?, ?)",
+               channel, title, content, published);
     ctx.ok({{"id", ctx.db.lastInsertId()}});
 }
 

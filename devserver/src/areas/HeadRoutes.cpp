@@ -39,25 +39,38 @@ void head(Context &ctx)
 
     const auto digest = sha256(id);
     const auto byte = [&](size_t i) { return static_cast<std::uint8_t>(digest[i]); };
-    static const std::array<Rgb, 4> skins = {{{0xf1, 0xc2, 0x9a}, {0xd8, 0xa0, 0x78}, {0xa8, 0x72, 0x4c}, {0x6e, 0x4a, 0x32}}};
+    static const std::array<Rgb, 4> skins = {
+        {{0xf1, 0xc2, 0x9a}, {0xd8, 0xa0, 0x78}, {0xa8, 0x72, 0x4c}, {0x6e, 0x4a, 0x32}}};
     const Rgb skin = skins[byte(0) % skins.size()];
-    const Rgb hair = {static_cast<std::uint8_t>(byte(1) / 2), static_cast<std::uint8_t>(byte(2) / 2), static_cast<std::uint8_t>(byte(3) / 2)};
-    const Rgb eye = {static_cast<std::uint8_t>(byte(4) / 3), static_cast<std::uint8_t>(byte(5) / 3 + 60), static_cast<std::uint8_t>(byte(6) / 2 + 100)};
+    const Rgb hair = {static_cast<std::uint8_t>(byte(1) / 2), static_cast<std::uint8_t>(byte(2) / 2),
+                      static_cast<std::uint8_t>(byte(3) / 2)};
+    const Rgb eye = {static_cast<std::uint8_t>(byte(4) / 3), static_cast<std::uint8_t>(byte(5) / 3 + 60),
+                     static_cast<std::uint8_t>(byte(6) / 2 + 100)};
     const Rgb white = {0xff, 0xff, 0xff};
     const Rgb mouth = {0x7a, 0x3b, 0x2e};
     // h: hair, s: skin, w: eye white, e: iris, m: mouth
-    static const char *face[8] = {"hhhhhhhh", "hhhhhhhh", "hssssssh", "ssssssss", "swessews", "sssmmsss", "ssmssmss", "ssssssss"};
+    static const char *face[8] = {"hhhhhhhh", "hhhhhhhh", "hssssssh", "ssssssss",
+                                  "swessews", "sssmmsss", "ssmssmss", "ssssssss"};
 
     std::vector<std::uint8_t> rgb(static_cast<size_t>(size) * size * 3);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             Rgb colour = skin;
             switch (face[y * 8 / size][x * 8 / size]) {
-            case 'h': colour = hair; break;
-            case 'w': colour = white; break;
-            case 'e': colour = eye; break;
-            case 'm': colour = mouth; break;
-            default: break;
+            case 'h':
+                colour = hair;
+                break;
+            case 'w':
+                colour = white;
+                break;
+            case 'e':
+                colour = eye;
+                break;
+            case 'm':
+                colour = mouth;
+                break;
+            default:
+                break;
             }
             const size_t at = (static_cast<size_t>(y) * size + x) * 3;
             rgb[at] = colour[0];

@@ -61,8 +61,8 @@ std::string withQuery(const std::string &uri, const std::string &query)
 std::string page(const std::string &title, const std::string &body)
 {
     return "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\"><title>" + htmlEscape(title)
-        + "</title></head><body style=\"font-family:sans-serif;margin:3em;max-width:30em\"><h1>" + htmlEscape(title)
-        + "</h1>" + body + "</body></html>";
+           + "</title></head><body style=\"font-family:sans-serif;margin:3em;max-width:30em\"><h1>"
+           + htmlEscape(title) + "</h1>" + body + "</body></html>";
 }
 
 std::string hidden(const char *name, const std::string &value)
@@ -91,7 +91,8 @@ std::string requestProblem(const Context &ctx)
     const auto challenge = param(ctx, "code_challenge");
     if (param(ctx, "code_challenge_method") != "S256" || challenge.size() < 43 || challenge.size() > 128)
         return "invalid_request";
-    if (param(ctx, "state").size() > 512 || param(ctx, "nonce").size() > 512 || param(ctx, "scope").size() > 1024)
+    if (param(ctx, "state").size() > 512 || param(ctx, "nonce").size() > 512
+        || param(ctx, "scope").size() > 1024)
         return "invalid_request";
     return {};
 }
@@ -108,14 +109,15 @@ void authorizePage(Context &ctx)
     if (email.empty() || email.size() > 254)
         email = "player@example.com";
     std::string form = "<p>ローカル開発用の" + std::string(provider.label)
-        + "ログインです。アプリに渡すアカウントを入力してください。</p><form method=\"post\">";
+                       + "ログインです。アプリに渡すアカウントを入力してください。</p><form method=\"post\">";
     for (const char *name : {"client_id", "redirect_uri", "response_type", "state", "code_challenge",
                              "code_challenge_method", "scope", "nonce"})
         form += hidden(name, param(ctx, name));
     form += "<p><label>メールアドレス<br><input name=\"email\" size=\"40\" value=\"" + htmlEscape(email)
-        + "\"></label></p><p><label>表示名<br><input name=\"name\" size=\"40\" value=\"Zelora Player\"></label></p>"
-          "<p><button name=\"decision\" value=\"allow\">許可</button> "
-          "<button name=\"decision\" value=\"deny\">拒否</button></p></form>";
+            + "\"></label></p><p><label>表示名<br><input name=\"name\" size=\"40\" value=\"Zelora "
+              "Player\"></label></p>"
+              "<p><button name=\"decision\" value=\"allow\">許可</button> "
+              "<button name=\"decision\" value=\"deny\">拒否</button></p></form>";
     ctx.html(200, page(std::string(provider.label) + "でログイン", form));
 }
 
@@ -142,10 +144,11 @@ void authorizeDecision(Context &ctx)
     if (!param(ctx, "nonce").empty())
         nonce = param(ctx, "nonce");
     ctx.db.run("DELETE FROM oauth_codes WHERE expires_at <= ?", ctx.clock.nowIso());
-    ctx.db.run("INSERT INTO oauth_codes (code, provider, client_id, redirect_uri, code_challenge, scope, nonce, email, name,"
+    ctx.db.run("INSERT INTO oauth_codes (code, provider, client_id, redirect_uri, code_challenge, scope, "
+               "nonce, email, name,"
                " expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               code, provider.key, param(ctx, "client_id"), redirect, param(ctx, "code_challenge"), param(ctx, "scope"),
-               nonce, email, name.empty() ? email.substr(0, email.find('@')) : name,
+               code, provider.key, param(ctx, "client_id"), redirect, param(ctx, "code_challenge"),
+               param(ctx, "scope"), nonce, email, name.empty() ? email.substr(0, email.find('@')) : name,
                Clock::toIso(ctx.clock.now() + codeSeconds));
     ctx.redirect(withQuery(redirect, "code=" + code + "&state=" + state));
 }
@@ -177,8 +180,9 @@ void token(Context &ctx)
     const auto code = param(ctx, "code");
     const auto verifier = param(ctx, "code_verifier");
     Transaction tx(ctx.db);
-    auto st = ctx.db.prepare("SELECT client_id, redirect_uri, code_challenge, scope, nonce, email, name FROM oauth_codes"
-                             " WHERE code = ? AND provider = ? AND expires_at > ?");
+    auto st = ctx.db.prepare(
+        "SELECT client_id, redirect_uri, code_challenge, scope, nonce, email, name FROM oauth_codes"
+        " WHERE code = ? AND provider = ? AND expires_at > ?");
     st.bindAll(code, provider->key, ctx.clock.nowIso());
     if (code.empty() || !st.step()) {
         oauthError(ctx, "invalid_grant", "unknown, used or expired code");
@@ -209,16 +213,23 @@ void token(Context &ctx)
     }
 
     const auto now = Clock::realNow();
-    Json claims = {{"iss", provider->issuer}, {"aud", clientId}, {"sub", subjectFor(provider->key, email)},
-                   {"email", email},          {"email_verified", true}, {"iat", now}, {"exp", now + idTokenSeconds}};
+    Json claims = {{"iss", provider->issuer},
+                   {"aud", clientId},
+                   {"sub", subjectFor(provider->key, email)},
+                   {"email", email},
+                   {"email_verified", true},
+                   {"iat", now},
+                   {"exp", now + idTokenSeconds}};
     if (std::string(provider->key) == "google") {
         claims["azp"] = clientId;
         claims["name"] = name;
     }
     if (nonce)
         claims["nonce"] = *nonce;
-    const auto idToken = base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." + base64UrlEncode(dumpJson(claims)) + ".";
-    const auto accessToken = "devserver." + randomToken(40, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    const auto idToken =
+        base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." + base64UrlEncode(dumpJson(claims)) + ".";
+    const auto accessToken =
+        "devserver." + randomToken(40, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     ctx.ok({{"access_token", accessToken},
             {"expires_in", idTokenSeconds - 1},
             {"token_type", "Bearer"},

@@ -11,10 +11,10 @@ std::string page(const std::string &title, const std::string &body)
 {
     return "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width\"><title>"
-        + htmlEscape(title)
-        + "</title><style>body{font-family:sans-serif;margin:2em;max-width:44em;line-height:1.6}"
-          "nav a{margin-right:1em}</style></head><body>"
-        + body + "</body></html>";
+           + htmlEscape(title)
+           + "</title><style>body{font-family:sans-serif;margin:2em;max-width:44em;line-height:1.6}"
+             "nav a{margin-right:1em}</style></head><body>"
+           + body + "</body></html>";
 }
 
 struct SitePage
@@ -25,12 +25,16 @@ struct SitePage
 };
 
 const SitePage sitePages[] = {
-    {"", "Zeloraサーバー 公式サイト", "Zeloraサーバーへようこそ。建築、冒険、交易を楽しむマイクラコミュニティです。"},
-    {"rule", "サーバールール", "1. 他のプレイヤーを尊重しましょう。2. 他人の建築物を壊さない。3. チートや不正な改造は禁止です。"},
+    {"", "Zeloraサーバー 公式サイト",
+     "Zeloraサーバーへようこそ。建築、冒険、交易を楽しむマイクラコミュニティです。"},
+    {"rule", "サーバールール",
+     "1. 他のプレイヤーを尊重しましょう。2. 他人の建築物を壊さない。3. チートや不正な改造は禁止です。"},
     {"faq", "よくある質問", "Q. 参加するには？ A. アプリの「参加」ボタンから参加方法をご覧ください。"},
     {"command", "コマンド一覧", "/home: ホームへ移動 / /rtp: ランダムテレポート / /link: 連携コードを表示"},
-    {"donation_terms.html", "寄付に関する規約", "寄付はサーバーの運営費に充てられます。付与されたコインの払い戻しはできません。"},
-    {"vellix_policy.html", "プライバシーポリシー", "本アプリは、サービス提供に必要な範囲でのみ利用者の情報を取り扱います。"},
+    {"donation_terms.html", "寄付に関する規約",
+     "寄付はサーバーの運営費に充てられます。付与されたコインの払い戻しはできません。"},
+    {"vellix_policy.html", "プライバシーポリシー",
+     "本アプリは、サービス提供に必要な範囲でのみ利用者の情報を取り扱います。"},
 };
 
 std::string trimSlashes(std::string path)
@@ -49,11 +53,13 @@ void website(Context &ctx)
     nav += "</nav>";
     for (const auto &p : sitePages) {
         if (path == p.path) {
-            ctx.html(200, page(p.title, nav + "<h1>" + htmlEscape(p.title) + "</h1><p>" + htmlEscape(p.text) + "</p>"));
+            ctx.html(200, page(p.title, nav + "<h1>" + htmlEscape(p.title) + "</h1><p>" + htmlEscape(p.text)
+                                            + "</p>"));
             return;
         }
     }
-    ctx.html(404, page("ページが見つかりません", nav + "<h1>ページが見つかりません</h1><p>" + htmlEscape(path) + "</p>"));
+    ctx.html(404, page("ページが見つかりません",
+                       nav + "<h1>ページが見つかりません</h1><p>" + htmlEscape(path) + "</p>"));
 }
 
 void wiki(Context &ctx)
@@ -62,10 +68,12 @@ void wiki(Context &ctx)
     std::string title = path.rfind("docs/", 0) == 0 ? path.substr(5) : path;
     if (title.empty())
         title = "ガイドブック";
-    ctx.html(200, page(title, "<nav><a href=\"/wiki/docs/はじめに\">はじめに</a><a href=\"/wiki/docs/建築のコツ\">建築のコツ</a>"
-                              "<a href=\"/wiki/docs/経済システム\">経済システム</a></nav><h1>"
-                                  + htmlEscape(title)
-                                  + "</h1><p>Zeloraサーバーのガイドブックです（ローカル開発用の内容）。</p>"));
+    ctx.html(200,
+             page(title, "<nav><a href=\"/wiki/docs/はじめに\">はじめに</a><a "
+                         "href=\"/wiki/docs/建築のコツ\">建築のコツ</a>"
+                         "<a href=\"/wiki/docs/経済システム\">経済システム</a></nav><h1>"
+                             + htmlEscape(title)
+                             + "</h1><p>Zeloraサーバーのガイドブックです（ローカル開発用の内容）。</p>"));
 }
 
 // A drawn world map with the spawn and the guild towns; nothing is fetched after the page.
@@ -92,22 +100,30 @@ for (const [name, x, y] of marks) {
 
 void discordInvite(Context &ctx)
 {
-    ctx.html(200, page("Discordへの招待", "<h1>Zeloraサーバー Discord</h1><p>ローカル開発用の招待ページです。本番ではDiscordの招待リンクが開きます。</p>"));
+    ctx.html(
+        200,
+        page("Discordへの招待",
+             "<h1>Zeloraサーバー "
+             "Discord</h1><p>ローカル開発用の招待ページです。本番ではDiscordの招待リンクが開きます。</p>"));
 }
 
 void discordChannel(Context &ctx)
 {
-    ctx.html(200, page("Discordチャンネル", "<h1>#ゲーム内チャット</h1><p>ローカル開発用のチャンネルページです。</p>"));
+    ctx.html(200, page("Discordチャンネル",
+                       "<h1>#ゲーム内チャット</h1><p>ローカル開発用のチャンネルページです。</p>"));
 }
 
 void billing(Context &ctx)
 {
     const auto uid = ctx.param("uid");
     std::string who = uid.empty() ? "（サインインしていません）" : uid;
-    ctx.html(200, page("ZLRコインのチャージ",
-                       "<h1>ZLRコインのチャージ</h1><p>ローカル開発用のWeb Billingページです。支払いは行われません。</p>"
-                       "<p>アカウント: <code>"
-                           + htmlEscape(who) + "</code></p>"));
+    ctx.html(
+        200,
+        page(
+            "ZLRコインのチャージ",
+            "<h1>ZLRコインのチャージ</h1><p>ローカル開発用のWeb Billingページです。支払いは行われません。</p>"
+            "<p>アカウント: <code>"
+                + htmlEscape(who) + "</code></p>"));
 }
 
 } // namespace

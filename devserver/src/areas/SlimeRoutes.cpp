@@ -45,7 +45,8 @@ void slimePage(Context &ctx)
 {
     std::string player = "未連携のプレイヤー";
     {
-        auto st = ctx.db.prepare("SELECT mc_name FROM minecraft_links WHERE account_id = ? ORDER BY account_type");
+        auto st =
+            ctx.db.prepare("SELECT mc_name FROM minecraft_links WHERE account_id = ? ORDER BY account_type");
         st.bind(1, ctx.accountId);
         if (st.step())
             player = st.text(0);
@@ -56,14 +57,18 @@ void slimePage(Context &ctx)
         if (st.step())
             seed = st.text(0);
     }
-    const std::string page = std::string("<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\">")
+    const std::string page =
+        std::string("<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\">")
         + "<meta name=\"viewport\" content=\"width=device-width\"><title>スライムチャンク</title>"
         + "<style>body{font-family:sans-serif;margin:1em}table{border-collapse:collapse}"
-          "td{width:18px;height:18px;border:1px solid #ccc}td.s{background:#7cc576}td.c{outline:2px solid #d33}</style>"
+          "td{width:18px;height:18px;border:1px solid #ccc}td.s{background:#7cc576}td.c{outline:2px solid "
+          "#d33}</style>"
         + "</head><body data-seed=\"" + htmlEscape(seed) + "\">" + "<p id=\"player\">" + htmlEscape(player)
         + " さんのスライムチャンク</p>"
-        + "<form id=\"search\">X <input id=\"cx\" size=\"7\" value=\"0\"> Z <input id=\"cz\" size=\"7\" value=\"0\">"
-          " <button>検索</button></form><table id=\"grid\"></table><p>緑のマスがスライムチャンクです（チャンク座標）。</p>"
+        + "<form id=\"search\">X <input id=\"cx\" size=\"7\" value=\"0\"> Z <input id=\"cz\" size=\"7\" "
+          "value=\"0\">"
+          " <button>検索</button></form><table "
+          "id=\"grid\"></table><p>緑のマスがスライムチャンクです（チャンク座標）。</p>"
         + "<script>" + finderScript + "</script></body></html>";
     ctx.html(200, page);
 }

@@ -25,11 +25,12 @@ const int authPort = envPort("VELLIX_E2E_AUTH_PORT", 9099);
 std::string uniqueSuffix()
 {
     std::random_device rd;
-    return std::to_string(std::chrono::system_clock::now().time_since_epoch().count() % 1000000) + std::to_string(rd() % 1000);
+    return std::to_string(std::chrono::system_clock::now().time_since_epoch().count() % 1000000)
+           + std::to_string(rd() % 1000);
 }
 
-Json call(int port, const std::string &method, const std::string &path, const Json &body = nullptr, const std::string &bearer = {},
-          int expectedStatus = 200)
+Json call(int port, const std::string &method, const std::string &path, const Json &body = nullptr,
+          const std::string &bearer = {}, int expectedStatus = 200)
 {
     httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(5, 0);
@@ -38,9 +39,9 @@ Json call(int port, const std::string &method, const std::string &path, const Js
     if (!bearer.empty())
         headers.emplace("Authorization", "Bearer " + bearer);
     const std::string text = body.is_null() ? std::string() : body.dump();
-    auto result = method == "GET" ? client.Get(path, headers)
-        : method == "DELETE"      ? client.Delete(path, headers, text, "application/json")
-                                  : client.Post(path, headers, text, "application/json");
+    auto result = method == "GET"      ? client.Get(path, headers)
+                  : method == "DELETE" ? client.Delete(path, headers, text, "application/json")
+                                       : client.Post(path, headers, text, "application/json");
     if (!result) {
         ADD_FAILURE() << method << ' ' << path << ": " << httplib::to_string(result.error());
         return Json();
@@ -59,9 +60,15 @@ std::string standInIdToken(const std::string &provider, const std::string &email
     const std::string rfcVerifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
     const std::string rfcChallenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
     const std::string redirect = "http://127.0.0.1:2037/";
-    httplib::Params consent = {{"client_id", "desktop-client"}, {"redirect_uri", redirect},   {"response_type", "code"},
-                               {"state", "s1"},                 {"code_challenge", rfcChallenge}, {"code_challenge_method", "S256"},
-                               {"scope", "openid email profile"}, {"email", email},          {"name", "E2E Player"},
+    httplib::Params consent = {{"client_id", "desktop-client"},
+                               {"redirect_uri", redirect},
+                               {"response_type", "code"},
+                               {"state", "s1"},
+                               {"code_challenge", rfcChallenge},
+                               {"code_challenge_method", "S256"},
+                               {"scope", "openid email profile"},
+                               {"email", email},
+                               {"name", "E2E Player"},
                                {"decision", "allow"}};
     auto consentReply = client.Post("/oauth/" + provider + "/authorize", consent);
     if (!consentReply || consentReply->status != 302) {
@@ -75,8 +82,11 @@ std::string standInIdToken(const std::string &provider, const std::string &email
         return {};
     }
     const auto code = location.substr(codeAt + 5, location.find('&', codeAt) - codeAt - 5);
-    httplib::Params exchange = {{"grant_type", "authorization_code"}, {"code", code},           {"code_verifier", rfcVerifier},
-                                {"redirect_uri", redirect},           {"client_id", "desktop-client"}};
+    httplib::Params exchange = {{"grant_type", "authorization_code"},
+                                {"code", code},
+                                {"code_verifier", rfcVerifier},
+                                {"redirect_uri", redirect},
+                                {"client_id", "desktop-client"}};
     auto tokenReply = client.Post("/oauth/" + provider + "/token", exchange);
     if (!tokenReply || tokenReply->status != 200) {
         ADD_FAILURE() << "token exchange failed";
@@ -91,12 +101,16 @@ TEST(Stack, SignUpSyncLinkAndReadBack)
 {
     const auto suffix = uniqueSuffix();
     const auto signUp = call(authPort, "POST", toolkit + "signUp?key=fake-api-key",
-                             {{"email", "e2e" + suffix + "@example.com"}, {"password", "secret-123"}, {"returnSecureToken", true}});
+                             {{"email", "e2e" + suffix + "@example.com"},
+                              {"password", "secret-123"},
+                              {"returnSecureToken", true}});
     const auto idToken = signUp.value("idToken", "");
     ASSERT_FALSE(idToken.empty()) << signUp.dump();
 
-    const auto sync = call(devserverPort, "POST", "/auth/sync",
-                           {{"udid", "fp-0123456789abcdef0123456789abcdef"}, {"platform", "windows"}, {"providers", {"email"}}}, idToken);
+    const auto sync = call(
+        devserverPort, "POST", "/auth/sync",
+        {{"udid", "fp-0123456789abcdef0123456789abcdef"}, {"platform", "windows"}, {"providers", {"email"}}},
+        idToken);
     EXPECT_GT(sync.value("account_id", 0), 0);
     EXPECT_EQ(sync.value("is_banned", true), false);
 
@@ -104,7 +118,8 @@ TEST(Stack, SignUpSyncLinkAndReadBack)
     const auto issued = call(devserverPort, "POST", "/dev/link-codes", {{"mc_name", mcName}});
     const auto code = issued.value("code", "");
     ASSERT_FALSE(code.empty()) << issued.dump();
-    call(devserverPort, "POST", "/account/links/minecraft", {{"otp_code", code}, {"account_type", "main"}}, idToken);
+    call(devserverPort, "POST", "/account/links/minecraft", {{"otp_code", code}, {"account_type", "main"}},
+         idToken);
 
     const auto me = call(devserverPort, "GET", "/account/me", nullptr, idToken);
     EXPECT_EQ(me.value("uid", ""), signUp.value("localId", "-"));
@@ -136,7 +151,8 @@ TEST(Stack, StandInSignInPagesWorkWithTheEmulator)
         EXPECT_EQ(signIn.value("email", ""), email);
 
         const auto idToken = signIn["idToken"].get<std::string>();
-        call(devserverPort, "POST", "/auth/sync", {{"udid", "fp-e2e"}, {"platform", "windows"}, {"providers", {provider}}}, idToken);
+        call(devserverPort, "POST", "/auth/sync",
+             {{"udid", "fp-e2e"}, {"platform", "windows"}, {"providers", {provider}}}, idToken);
         const auto me = call(devserverPort, "GET", "/account/me", nullptr, idToken);
         EXPECT_EQ(me.value("uid", ""), signIn.value("localId", "-"));
         EXPECT_EQ(me["providers"], Json({provider}));
