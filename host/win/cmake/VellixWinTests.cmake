@@ -44,7 +44,9 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 # The resources, read statically from the executable (no Wine needed).
-find_program(VELLIX_PYTHON3 NAMES python3 HINTS /usr/bin)
+# Debian's own Python, which has python3-pefile (another python3 may come first on PATH).
+find_program(VELLIX_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(VELLIX_PYTHON3 NAMES python3 python)
 add_test(NAME win_resources_static
          COMMAND "${VELLIX_PYTHON3}" "${VELLIX_WIN_DIR}/tests/check_resources.py"
                  "$<TARGET_FILE:vellix_resource_probe>")

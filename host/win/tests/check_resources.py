@@ -37,7 +37,8 @@ def check(ok, what):
 def resources(pe, type_id):
     """{resource id: [data of each language]} for one resource type."""
     found = {}
-    for entry in getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None).entries if hasattr(pe, "DIRECTORY_ENTRY_RESOURCE") else []:
+    directory = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    for entry in directory.entries if directory else []:
         if entry.id != type_id:
             continue
         for res in entry.directory.entries:
