@@ -93,6 +93,9 @@ DevServer::DevServer(const std::string &databasePath, ServerSettings settings)
     }
     addAllRoutes(_router);
 
+    // Idle keep-alive connections each hold a worker; the app and its web views keep
+    // several open at once, so give them more than the library's default of eight.
+    _http->new_task_queue = [] { return new httplib::ThreadPool(32); };
     _http->set_payload_max_length(maxRequestBytes);
     _http->set_read_timeout(10, 0);
     _http->set_write_timeout(10, 0);

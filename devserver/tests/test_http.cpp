@@ -236,3 +236,23 @@ TEST_F(HttpBasics, AFailedWriteLeavesNothingHalfDone)
     EXPECT_EQ(post("/account/links/minecraft", token, {{"otp_code", code}, {"account_type", "main"}}).status,
               200);
 }
+
+TEST_F(HttpBasics, IdleKeepAliveConnectionsDoNotStallOthers)
+{
+    // Like the app and its web views: many persistent connections, most of them idle.
+    std::vector<std::unique_ptr<httplib::Client>> idle;
+    for (int i = 0; i < 16; ++i) {
+        auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        client->set_keep_alive(true);
+        auto reply = client->Get("/dev/health");
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->status, 200);
+        idle.push_back(std::move(client));
+    }
+    httplib::Client fresh("127.0.0.1", port);
+    // Far below the server's keep-alive time-out, so a queued request would miss it.
+    fresh.set_read_timeout(3, 0);
+    const auto reply = fresh.Get("/dev/health");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 200);
+}
