@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 Router sampleRouter(bool paramFirst)
@@ -170,12 +172,39 @@ TEST(Encoding, Sha256MatchesKnownDigests)
 
 TEST(Schema, RefusesADatabaseFromANewerProgram)
 {
-    const auto path = std::filesystem::temp_directory_path() / "devserver-newer-schema.sqlite";
+    const auto path = std::filesystem::temp_directory_path()
+                      / ("devserver-newer-schema-" + std::to_string(::getpid()) + ".sqlite");
     std::filesystem::remove(path);
     {
         Database db(path.string());
         db.setUserVersion(999);
     }
     EXPECT_THROW(DevServer(path.string(), ServerSettings{}), DatabaseError);
+    std::filesystem::remove(path);
+}
+
+TEST(Schema, UpgradesAnOlderDatabaseAndKeepsItsData)
+{
+    const auto path = std::filesystem::temp_directory_path()
+                      / ("devserver-older-schema-" + std::to_string(::getpid()) + ".sqlite");
+    std::filesystem::remove(path);
+    {
+        DevServer first(path.string(), ServerSettings{});
+    }
+    {
+        // Roll the file back to the first schema step, as an older devserver left it.
+        Database db(path.string());
+        db.exec("DROP TABLE oauth_codes");
+        db.setUserVersion(1);
+        db.run("INSERT INTO accounts (uid, created_at) VALUES ('old-user', '2024-01-01T00:00:00Z')");
+    }
+    {
+        DevServer upgraded(path.string(), ServerSettings{});
+    }
+    Database db(path.string());
+    EXPECT_GT(db.userVersion(), 1);
+    EXPECT_TRUE(db.scalar("SELECT 1 FROM sqlite_master WHERE name = 'oauth_codes'").has_value());
+    EXPECT_TRUE(db.scalar("SELECT 1 FROM accounts WHERE uid = 'old-user'").has_value());
+    EXPECT_TRUE(db.scalar("SELECT 1 FROM announcements").has_value()) << "seeded on first start, not wiped";
     std::filesystem::remove(path);
 }
