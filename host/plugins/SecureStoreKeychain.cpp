@@ -29,17 +29,22 @@ void logLine(const QString &text)
     qDebug().noquote() << QStringLiteral("[SecureStore] ") + text;
 }
 
-// Runs a job to its end or its time limit. The job deletes itself when it finishes, even one
-// that finishes after we stopped waiting for it.
+// Runs a job to its end or its time limit. The job must stay alive until the wait is over
+// (the wait is tied to it), so it is deleted here; one that outlives its time limit deletes
+// itself whenever it does finish.
 QCoro::Task<std::optional<QKeychain::Error>> runJob(QKeychain::Job *job, std::chrono::milliseconds limit)
 {
-    job->setAutoDelete(true);
+    job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->start();
     const auto finished = co_await qCoro(job, &QKeychain::Job::finished, limit);
-    if (!finished)
+    if (!finished) {
+        QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
         co_return std::nullopt;
-    co_return job->error();
+    }
+    const QKeychain::Error error = job->error();
+    job->deleteLater();
+    co_return error;
 }
 
 } // namespace
