@@ -55,7 +55,8 @@ std::wstring selfPath()
 
 // Runs this program again with extra arguments and returns what it printed, or nothing when
 // it could not be started or did not end in time.
-std::optional<std::string> runSelf(const std::wstring &arguments, DWORD *exitCode)
+std::optional<std::string> runSelf(const std::wstring &arguments, DWORD *exitCode,
+                                   DWORD creationFlags = 0)
 {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -72,8 +73,8 @@ std::optional<std::string> runSelf(const std::wstring &arguments, DWORD *exitCod
     startup.hStdInput = nullptr;
     PROCESS_INFORMATION process{};
     std::wstring commandLine = L"\"" + selfPath() + L"\" " + arguments;
-    const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &process);
+    const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                          creationFlags, nullptr, nullptr, &startup, &process);
     ::CloseHandle(writeEnd);
     if (!started) {
         ::CloseHandle(readEnd);
@@ -243,20 +244,31 @@ void testConsole()
         CHECK_EQ(fake.log, std::string(row.calls), std::string(row.name) + " (calls)");
     }
 
-    // The real calls in a process whose parent has no console and no debugger watches:
-    // nothing is attached, and the output it was given still works.
+    // The real calls, in a child of this process. Without a console here and no debugger
+    // watching, nothing is attached and the output the child was given still works.
+    ::FreeConsole();
     DWORD exitCode = 0;
-    const auto output = runSelf(L"--console-probe", &exitCode);
+    auto output = runSelf(L"--console-probe", &exitCode, DETACHED_PROCESS);
     CHECK(output.has_value(), "console probe started and ended");
     if (output)
         CHECK_EQ(*output, std::string("outcome none\n"), "real attach without a parent console");
+    CHECK_EQ(exitCode, 0ul, "console probe exit code");
+
+    // With a console here (a terminal), the child attaches to it and keeps the output its
+    // parent redirected (here: the pipe this test reads).
+    CHECK(::AllocConsole(), "console for the parent");
+    exitCode = 0;
+    output = runSelf(L"--console-probe", &exitCode, DETACHED_PROCESS);
+    ::FreeConsole();
+    CHECK(output.has_value(), "console probe started and ended");
+    if (output)
+        CHECK_EQ(*output, std::string("outcome attached\n"), "real attach to the parent's console");
     CHECK_EQ(exitCode, 0ul, "console probe exit code");
 }
 
 int consoleProbe()
 {
     _setmode(_fileno(stdout), _O_BINARY);
-    ::FreeConsole(); // whatever the runner gave this process
     const ConsoleOutcome outcome = attachConsole();
     std::printf("outcome %s\n", toString(outcome));
     std::fflush(stdout);
