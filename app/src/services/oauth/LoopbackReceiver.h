@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <optional>
+#include <utility>
+
+class QTcpServer;
+class QTcpSocket;
+
+// Receives the browser's redirect at the end of an OAuth authorisation on a loopback port.
+// Listens on 127.0.0.1 only. A request on the redirect path whose `state` matches is the one
+// answer it waits for: it is answered with a short page (never echoing what it carried), the
+// port is closed and `received` is emitted once. Everything else (another path, a wrong or
+// missing `state`, garbage, oversized requests) is answered with an error page and the
+// receiver keeps waiting.
+class LoopbackReceiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Limits
+    {
+        qsizetype maxHeaderBytes = 8 * 1024;
+        qsizetype maxBodyBytes = 64 * 1024;
+        int maxConnections = 16;
+        // A connection that sends nothing complete for this long is dropped.
+        std::chrono::milliseconds idleTimeout{10000};
+    };
+
+    // The redirect's parameters (from the query, or from a form body for form_post).
+    struct Redirect
+    {
+        QString code;
+        QString error;
+        QHash<QString, QString> parameters;
+    };
+
+    LoopbackReceiver(QString path, QString expectedState, QObject *parent = nullptr);
+    LoopbackReceiver(QString path, QString expectedState, Limits limits, QObject *parent = nullptr);
+    ~LoopbackReceiver() override;
+
+    // Listens on 127.0.0.1:port; on failure returns false and sets `error`.
+    bool listen(quint16 port, QString *error);
+    // Stops listening and drops every connection not already being answered.
+    void close();
+    bool isListening() const;
+    quint16 port() const;
+
+    // application/x-www-form-urlencoded pairs in order; '+' is a space. None when a pair is
+    // not valid UTF-8 text.
+    static std::optional<QList<std::pair<QString, QString>>> parseForm(const QByteArray &encoded);
+
+Q_SIGNALS:
+    void received(const LoopbackReceiver::Redirect &redirect);
+
+private:
+    struct Connection;
+    void accept();
+    void read(QTcpSocket *socket);
+    void handle(QTcpSocket *socket, const QByteArray &method, const QByteArray &target, const QByteArray &body,
+                const QByteArray &contentType);
+    void respond(QTcpSocket *socket, int status, const QString &message);
+    void drop(QTcpSocket *socket);
+
+    QString _path;
+    QString _state;
+    Limits _limits;
+    QTcpServer *_server;
+    QHash<QTcpSocket *, QByteArray> _buffers;
+    bool _done = false;
+};
