@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/Account.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -39,6 +41,19 @@ public:
     ~ApiService() override;
 
     QNetworkAccessManager *network() const { return _network; }
+
+    // Account and links (ApiAccountEndpoints.cpp).
+    QCoro::Task<Account> getMe();
+    QCoro::Task<QJsonObject> authSync(QString udid, QStringList providers);
+    QCoro::Task<QJsonObject> linkMinecraft(QString otpCode, QString accountType);
+    QCoro::Task<> unlinkMinecraft(QString accountType);
+    QCoro::Task<QString> startDiscordLink();
+    QCoro::Task<> unlinkDiscord();
+
+    // Coins and membership (ApiStoreEndpoints.cpp).
+    QCoro::Task<qint64> getCoinBalance();
+    QCoro::Task<SubscriptionStatus> getSubscription();
+    QCoro::Task<SubscriptionStatus> setSubscriptionAutoRenew(bool enabled);
 
     // Answer handling: the decoded object for a 2xx answer, else the matching AppException.
     // A body that cannot be read as the error envelope throws ResponseFormatError.
