@@ -28,12 +28,18 @@ native::ComApartment &mainApartment()
     return apartment;
 }
 
-HWND handleOf(QWindow *window) { return reinterpret_cast<HWND>(window->winId()); }
+HWND handleOf(QWindow *window)
+{
+    return reinterpret_cast<HWND>(window->winId());
+}
 
 // Watches the messages of one top-level window. Every message is passed on to Qt as well.
-class WindowMessageFilter final : public QAbstractNativeEventFilter {
+class WindowMessageFilter final : public QAbstractNativeEventFilter
+{
 public:
-    explicit WindowMessageFilter(QWindow *window) : _window(window) {}
+    explicit WindowMessageFilter(QWindow *window)
+        : _window(window)
+    {}
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
@@ -82,7 +88,10 @@ void startProcess()
     mainApartment().enter();
 }
 
-void endProcess() { mainApartment().leave(); }
+void endProcess()
+{
+    mainApartment().leave();
+}
 
 QStringList arguments()
 {

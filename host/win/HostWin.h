@@ -6,10 +6,15 @@ class QWindow;
 
 namespace hostwin {
 
-void startProcess();                      // before QGuiApplication exists: console attach, COM STA
-void endProcess();                        // after the event loop: COM uninit
-QStringList arguments();                  // the process command line minus the program path
-void placeWindow(QWindow *window);        // origin (10,10), size 1280x720 logical, scaled by the nearest monitor's DPI
-void installWindowHooks(QWindow *window); // title-bar theme now, again on DWM colourisation change; font change -> reload system fonts
+// Before QGuiApplication exists: console attach, COM single-threaded apartment.
+void startProcess();
+// After the event loop: COM uninitialised.
+void endProcess();
+// The process command line minus the program path.
+QStringList arguments();
+// Origin (10,10), size 1280x720 logical, scaled by the nearest monitor's DPI.
+void placeWindow(QWindow *window);
+// Title-bar theme now, again on a DWM colourisation change; font change -> reload system fonts.
+void installWindowHooks(QWindow *window);
 
 } // namespace hostwin

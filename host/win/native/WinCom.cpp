@@ -1,7 +1,8 @@
 #include "WinCom.h"
 
-#include <objbase.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 namespace hostwin::native {
 

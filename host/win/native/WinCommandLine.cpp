@@ -13,13 +13,13 @@ std::string toUtf8Strict(std::wstring_view text)
     if (text.empty() || text.size() > static_cast<size_t>(INT_MAX))
         return {};
     const int length = static_cast<int>(text.size());
-    const int needed = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length,
-                                             nullptr, 0, nullptr, nullptr);
+    const int needed = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, nullptr, 0,
+                                             nullptr, nullptr);
     if (needed <= 0)
         return {};
     std::string out(static_cast<size_t>(needed), '\0');
-    const int written = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length,
-                                              out.data(), needed, nullptr, nullptr);
+    const int written = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), length, out.data(),
+                                              needed, nullptr, nullptr);
     if (written != needed)
         return {};
     return out;

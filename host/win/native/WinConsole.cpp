@@ -11,9 +11,18 @@ namespace hostwin::native {
 
 namespace {
 
-bool realAttachToParent() { return ::AttachConsole(ATTACH_PARENT_PROCESS) != FALSE; }
-bool realDebuggerPresent() { return ::IsDebuggerPresent() != FALSE; }
-bool realCreateConsole() { return ::AllocConsole() != FALSE; }
+bool realAttachToParent()
+{
+    return ::AttachConsole(ATTACH_PARENT_PROCESS) != FALSE;
+}
+bool realDebuggerPresent()
+{
+    return ::IsDebuggerPresent() != FALSE;
+}
+bool realCreateConsole()
+{
+    return ::AllocConsole() != FALSE;
+}
 
 bool realStreamConnected(std::FILE *stream)
 {
@@ -38,9 +47,15 @@ bool realReopenOnConsole(std::FILE *stream)
     return reopened != nullptr;
 }
 
-void realDuplicateStdoutOnto(int descriptor) { _dup2(_fileno(stdout), descriptor); }
+void realDuplicateStdoutOnto(int descriptor)
+{
+    _dup2(_fileno(stdout), descriptor);
+}
 
-void realResyncStreams() { std::ios::sync_with_stdio(); }
+void realResyncStreams()
+{
+    std::ios::sync_with_stdio();
+}
 
 void connectStreams(const ConsoleOps &ops, bool onlyUnconnected)
 {
@@ -59,7 +74,7 @@ void connectStreams(const ConsoleOps &ops, bool onlyUnconnected)
 
 const ConsoleOps &realConsoleOps()
 {
-    static const ConsoleOps ops{realAttachToParent,  realDebuggerPresent,     realCreateConsole,
+    static const ConsoleOps ops{realAttachToParent,  realDebuggerPresent, realCreateConsole,
                                 realStreamConnected, realReopenOnConsole, realDuplicateStdoutOnto,
                                 realResyncStreams};
     return ops;

@@ -12,7 +12,8 @@ enum class ConsoleOutcome {
 
 // The Win32 and C runtime calls the console logic needs, so the decisions can be tested
 // without touching the real console of the test process.
-struct ConsoleOps {
+struct ConsoleOps
+{
     bool (*attachToParent)();
     bool (*debuggerPresent)();
     bool (*createConsole)();
@@ -25,7 +26,10 @@ struct ConsoleOps {
 const ConsoleOps &realConsoleOps();
 
 ConsoleOutcome attachConsole(const ConsoleOps &ops);
-inline ConsoleOutcome attachConsole() { return attachConsole(realConsoleOps()); }
+inline ConsoleOutcome attachConsole()
+{
+    return attachConsole(realConsoleOps());
+}
 
 const char *toString(ConsoleOutcome outcome);
 

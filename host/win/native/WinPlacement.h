@@ -2,7 +2,8 @@
 
 namespace hostwin::native {
 
-struct WindowRect {
+struct WindowRect
+{
     int x = 0;
     int y = 0;
     int width = 0;

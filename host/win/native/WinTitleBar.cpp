@@ -14,8 +14,8 @@ std::optional<DWORD> readAppsUseLightTheme(HKEY userRoot)
     DWORD value = 0;
     DWORD size = sizeof(value);
     // RRF_RT_REG_DWORD alone: a 4-byte REG_BINARY or a REG_SZ "0" is not the setting.
-    const LSTATUS status = ::RegGetValueW(userRoot, kPersonalizeKey, kLightThemeValue,
-                                          RRF_RT_REG_DWORD, nullptr, &value, &size);
+    const LSTATUS status =
+        ::RegGetValueW(userRoot, kPersonalizeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &value, &size);
     if (status != ERROR_SUCCESS || size != sizeof(value))
         return std::nullopt;
     return value;

@@ -21,13 +21,12 @@ constexpr DWORD kDwmImmersiveDarkMode = 20;
 constexpr DWORD kDwmImmersiveDarkModeBefore20H1 = 19;
 
 // Sets the dark mode attribute, falling back to the older number; true when one was accepted.
-bool setImmersiveDarkMode(HWND window, bool dark,
-                          DwmSetWindowAttributeFn setAttribute = nullptr);
+bool setImmersiveDarkMode(HWND window, bool dark, DwmSetWindowAttributeFn setAttribute = nullptr);
 
 enum class TitleBarResult {
     Unchanged, // the setting could not be read
     Applied,
-    Refused,   // the window manager accepted neither attribute
+    Refused, // the window manager accepted neither attribute
 };
 
 // Reads the setting and applies it to the window.

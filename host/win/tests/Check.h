@@ -10,7 +10,8 @@
 
 namespace check {
 
-struct Counts {
+struct Counts
+{
     int passed = 0;
     int failed = 0;
 };
@@ -47,9 +48,15 @@ inline std::string text(const std::string &value)
     }
     return out + "\"";
 }
-inline std::string text(const char *value) { return text(std::string(value)); }
-inline std::string text(bool value) { return value ? "true" : "false"; }
-template <typename T>
+inline std::string text(const char *value)
+{
+    return text(std::string(value));
+}
+inline std::string text(bool value)
+{
+    return value ? "true" : "false";
+}
+template<typename T>
 std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, std::string> text(T value)
 {
     return std::to_string(value);
@@ -62,9 +69,8 @@ inline std::string text(const std::vector<std::string> &values)
     return out + "]";
 }
 
-template <typename A, typename B>
-void recordEqual(const A &actual, const B &expected, const char *file, int line,
-                 const std::string &what)
+template<typename A, typename B>
+void recordEqual(const A &actual, const B &expected, const char *file, int line, const std::string &what)
 {
     const bool ok = actual == expected;
     record(ok, file, line, ok ? what : what + ": got " + text(actual) + ", want " + text(expected));
@@ -81,5 +87,5 @@ inline int summary()
 } // namespace check
 
 #define CHECK(cond, what) ::check::record(static_cast<bool>(cond), __FILE__, __LINE__, (what))
-#define CHECK_EQ(actual, expected, what)                                                          \
+#define CHECK_EQ(actual, expected, what)                                                                     \
     ::check::recordEqual((actual), (expected), __FILE__, __LINE__, (what))

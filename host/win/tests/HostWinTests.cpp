@@ -31,8 +31,8 @@ namespace {
 
 std::string rectText(const WindowRect &r)
 {
-    return "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width)
-           + "x" + std::to_string(r.height) + ")";
+    return "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x"
+           + std::to_string(r.height) + ")";
 }
 
 void checkRect(const WindowRect &actual, const WindowRect &expected, const std::string &what)
@@ -55,8 +55,7 @@ std::wstring selfPath()
 
 // Runs this program again with extra arguments and returns what it printed, or nothing when
 // it could not be started or did not end in time.
-std::optional<std::string> runSelf(const std::wstring &arguments, DWORD *exitCode,
-                                   DWORD creationFlags = 0)
+std::optional<std::string> runSelf(const std::wstring &arguments, DWORD *exitCode, DWORD creationFlags = 0)
 {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -73,8 +72,8 @@ std::optional<std::string> runSelf(const std::wstring &arguments, DWORD *exitCod
     startup.hStdInput = nullptr;
     PROCESS_INFORMATION process{};
     std::wstring commandLine = L"\"" + selfPath() + L"\" " + arguments;
-    const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                          creationFlags, nullptr, nullptr, &startup, &process);
+    const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, creationFlags,
+                                          nullptr, nullptr, &startup, &process);
     ::CloseHandle(writeEnd);
     if (!started) {
         ::CloseHandle(readEnd);
@@ -122,7 +121,8 @@ std::string hex(const std::string &bytes)
 
 // ---- command line ---------------------------------------------------------------------
 
-struct ArgsRow {
+struct ArgsRow
+{
     const char *name;
     const wchar_t *commandLine;
     std::vector<std::string> expected;
@@ -135,8 +135,7 @@ void testArguments()
         {"program only", L"vellix.exe", {}},
         {"empty command line", L"", {}},
         {"Japanese", L"vellix.exe 日本語 ゼロラ", {"日本語", "ゼロラ"}},
-        {"quoted program path with spaces", L"\"C:\\Program Files\\Zelora\\vellix.exe\" --x",
-         {"--x"}},
+        {"quoted program path with spaces", L"\"C:\\Program Files\\Zelora\\vellix.exe\" --x", {"--x"}},
         {"quoted element keeps its spaces", L"vellix.exe \"a b\" c", {"a b", "c"}},
         {"quoted Japanese with a space", L"vellix.exe \"ゼロ ラ\"", {"ゼロ ラ"}},
         {"tab separates", L"vellix.exe a\tb", {"a", "b"}},
@@ -154,8 +153,7 @@ void testArguments()
 
     CHECK_EQ(argumentsFromCommandLine(nullptr), std::vector<std::string>{}, "no command line");
     CHECK_EQ(toUtf8Strict(L"Zeloraサーバー"), std::string("Zeloraサーバー"), "strict conversion");
-    CHECK_EQ(toUtf8Strict(std::wstring_view(L"a\0b", 3)), std::string("a\0b", 3),
-             "embedded NUL converts");
+    CHECK_EQ(toUtf8Strict(std::wstring_view(L"a\0b", 3)), std::string("a\0b", 3), "embedded NUL converts");
     CHECK_EQ(toUtf8Strict(L""), std::string(), "empty text");
 
     // The real process command line, through a second copy of this program.
@@ -163,8 +161,8 @@ void testArguments()
     const auto output = runSelf(L"--echo-args 日本語 \"a b\" \"\" \\\\srv\\x", &exitCode);
     CHECK(output.has_value(), "child started and ended");
     if (output) {
-        const std::string expected = hex("日本語") + "\n" + hex("a b") + "\n" + "\n"
-                                     + hex("\\\\srv\\x") + "\n";
+        const std::string expected =
+            hex("日本語") + "\n" + hex("a b") + "\n" + "\n" + hex("\\\\srv\\x") + "\n";
         CHECK_EQ(*output, expected, "arguments of a real process (hex, one per line)");
         CHECK_EQ(exitCode, 0ul, "child exit code");
     }
@@ -183,7 +181,8 @@ int echoArguments()
 
 // ---- console --------------------------------------------------------------------------
 
-struct FakeConsole {
+struct FakeConsole
+{
     bool attach = false;
     bool debugger = false;
     bool create = false;
@@ -193,23 +192,42 @@ struct FakeConsole {
 };
 FakeConsole fake;
 
-const char *streamName(std::FILE *stream) { return stream == stdout ? "out" : "err"; }
+const char *streamName(std::FILE *stream)
+{
+    return stream == stdout ? "out" : "err";
+}
 
 const ConsoleOps &fakeConsoleOps()
 {
     static const ConsoleOps ops{
-        [] { fake.log += "attach "; return fake.attach; },
-        [] { fake.log += "debugger "; return fake.debugger; },
-        [] { fake.log += "create "; return fake.create; },
-        [](std::FILE *s) { fake.log += std::string("connected:") + streamName(s) + " "; return fake.connected; },
-        [](std::FILE *s) { fake.log += std::string("reopen:") + streamName(s) + " "; return fake.reopen; },
+        [] {
+            fake.log += "attach ";
+            return fake.attach;
+        },
+        [] {
+            fake.log += "debugger ";
+            return fake.debugger;
+        },
+        [] {
+            fake.log += "create ";
+            return fake.create;
+        },
+        [](std::FILE *s) {
+            fake.log += std::string("connected:") + streamName(s) + " ";
+            return fake.connected;
+        },
+        [](std::FILE *s) {
+            fake.log += std::string("reopen:") + streamName(s) + " ";
+            return fake.reopen;
+        },
         [](int fd) { fake.log += "dup:" + std::to_string(fd) + " "; },
         [] { fake.log += "resync"; },
     };
     return ops;
 }
 
-struct ConsoleRow {
+struct ConsoleRow
+{
     const char *name;
     FakeConsole given;
     ConsoleOutcome outcome;
@@ -220,22 +238,33 @@ void testConsole()
 {
     const ConsoleRow rows[] = {
         {"parent console, streams redirected by the parent",
-         {true, false, false, true, true, {}}, ConsoleOutcome::Attached,
+         {true, false, false, true, true, {}},
+         ConsoleOutcome::Attached,
          "attach connected:out connected:err resync"},
         {"parent console, streams unconnected (GUI program)",
-         {true, false, false, false, true, {}}, ConsoleOutcome::Attached,
+         {true, false, false, false, true, {}},
+         ConsoleOutcome::Attached,
          "attach connected:out reopen:out connected:err reopen:err resync"},
         {"parent console, reopening fails",
-         {true, false, false, false, false, {}}, ConsoleOutcome::Attached,
+         {true, false, false, false, false, {}},
+         ConsoleOutcome::Attached,
          "attach connected:out reopen:out dup:1 connected:err reopen:err dup:2 resync"},
-        {"no parent console, no debugger", {false, false, true, false, true, {}},
-         ConsoleOutcome::None, "attach debugger "},
-        {"no parent console, debugger, console refused", {false, true, false, false, true, {}},
-         ConsoleOutcome::None, "attach debugger create "},
-        {"no parent console, debugger: new console", {false, true, true, true, true, {}},
-         ConsoleOutcome::Created, "attach debugger create reopen:out reopen:err resync"},
-        {"new console, reopening fails", {false, true, true, false, false, {}},
-         ConsoleOutcome::Created, "attach debugger create reopen:out dup:1 reopen:err dup:2 resync"},
+        {"no parent console, no debugger",
+         {false, false, true, false, true, {}},
+         ConsoleOutcome::None,
+         "attach debugger "},
+        {"no parent console, debugger, console refused",
+         {false, true, false, false, true, {}},
+         ConsoleOutcome::None,
+         "attach debugger create "},
+        {"no parent console, debugger: new console",
+         {false, true, true, true, true, {}},
+         ConsoleOutcome::Created,
+         "attach debugger create reopen:out reopen:err resync"},
+        {"new console, reopening fails",
+         {false, true, true, false, false, {}},
+         ConsoleOutcome::Created,
+         "attach debugger create reopen:out dup:1 reopen:err dup:2 resync"},
     };
     for (const ConsoleRow &row : rows) {
         fake = row.given;
@@ -333,7 +362,8 @@ void testCom()
 
 void testPlacement()
 {
-    struct Row {
+    struct Row
+    {
         unsigned dpi;
         WindowRect expected;
     };
@@ -363,14 +393,15 @@ void testPlacement()
 constexpr wchar_t kPersonalize[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
 // A private stand-in for HKEY_CURRENT_USER, removed again at the end.
-class ScratchUserRoot {
+class ScratchUserRoot
+{
 public:
     ScratchUserRoot()
     {
         _path = L"Software\\VellixHostWinTests\\" + std::to_wstring(::GetCurrentProcessId());
         ::RegDeleteTreeW(HKEY_CURRENT_USER, _path.c_str());
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, _path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                          &_root, nullptr);
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, _path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &_root,
+                          nullptr);
     }
     ~ScratchUserRoot()
     {
@@ -393,8 +424,8 @@ public:
             return false;
         LSTATUS status = ERROR_SUCCESS;
         if (data != nullptr)
-            status = ::RegSetValueExW(key, L"AppsUseLightTheme", 0, type,
-                                      static_cast<const BYTE *>(data), size);
+            status =
+                ::RegSetValueExW(key, L"AppsUseLightTheme", 0, type, static_cast<const BYTE *>(data), size);
         ::RegCloseKey(key);
         return status == ERROR_SUCCESS;
     }
@@ -404,7 +435,8 @@ private:
     HKEY _root = nullptr;
 };
 
-struct DwmCall {
+struct DwmCall
+{
     HWND window;
     DWORD attribute;
     BOOL value;
@@ -430,7 +462,8 @@ void testTheme()
     const ULONGLONG qzero = 0;
     const BYTE binaryZero[4] = {0, 0, 0, 0};
     const wchar_t textZero[] = L"0";
-    struct Row {
+    struct Row
+    {
         const char *name;
         DWORD type;
         const void *data;
@@ -460,7 +493,8 @@ void testTheme()
 
         dwmCalls.clear();
         dwmRefuses = 0;
-        const TitleBarResult result = applyTitleBarTheme(someWindow, scratch.root(), fakeDwmSetWindowAttribute);
+        const TitleBarResult result =
+            applyTitleBarTheme(someWindow, scratch.root(), fakeDwmSetWindowAttribute);
         if (!row.dark) {
             CHECK(result == TitleBarResult::Unchanged, name + ": title bar left alone");
             CHECK_EQ(dwmCalls.size(), size_t{0}, name + ": no window manager call");
@@ -480,7 +514,8 @@ void testTheme()
     scratch.set(REG_DWORD, &zero, sizeof zero);
     dwmCalls.clear();
     dwmRefuses = 20;
-    CHECK(applyTitleBarTheme(someWindow, scratch.root(), fakeDwmSetWindowAttribute) == TitleBarResult::Applied,
+    CHECK(applyTitleBarTheme(someWindow, scratch.root(), fakeDwmSetWindowAttribute)
+              == TitleBarResult::Applied,
           "fallback applied");
     CHECK_EQ(dwmCalls.size(), size_t{2}, "fallback: two calls");
     if (dwmCalls.size() == 2) {
@@ -489,7 +524,8 @@ void testTheme()
     }
     dwmCalls.clear();
     dwmRefuses = 1;
-    CHECK(applyTitleBarTheme(someWindow, scratch.root(), fakeDwmSetWindowAttribute) == TitleBarResult::Refused,
+    CHECK(applyTitleBarTheme(someWindow, scratch.root(), fakeDwmSetWindowAttribute)
+              == TitleBarResult::Refused,
           "both attributes refused");
     CHECK_EQ(dwmCalls.size(), size_t{2}, "refused: two calls, no more");
     dwmRefuses = 0;
@@ -501,7 +537,8 @@ void testMessages()
 {
     const wchar_t colourSet[] = L"ImmersiveColorSet";
     const wchar_t policy[] = L"Policy";
-    struct Row {
+    struct Row
+    {
         const char *name;
         UINT message;
         WPARAM wParam;
@@ -510,7 +547,8 @@ void testMessages()
     };
     const Row rows[] = {
         {"colourisation change", WM_DWMCOLORIZATIONCOLORCHANGED, 0xff336699, TRUE, HostMessage::ThemeChanged},
-        {"colour mode setting", WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(colourSet), HostMessage::ThemeChanged},
+        {"colour mode setting", WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(colourSet),
+         HostMessage::ThemeChanged},
         {"other setting", WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(policy), HostMessage::Other},
         {"setting without a name", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0, HostMessage::Other},
         {"font change", WM_FONTCHANGE, 0, 0, HostMessage::FontsChanged},
@@ -523,7 +561,8 @@ void testMessages()
 
 // ---- a real window --------------------------------------------------------------------
 
-struct WindowState {
+struct WindowState
+{
     HKEY userRoot = nullptr;
     int themeApplied = 0;
     int lastResult = -1;
@@ -581,7 +620,8 @@ bool registerTestClassOnce()
     return ::RegisterClassExW(&windowClass) != 0;
 }
 
-struct ResourceCounts {
+struct ResourceCounts
+{
     DWORD user = 0;
     DWORD gdi = 0;
     DWORD handles = 0;
@@ -700,14 +740,14 @@ std::wstring widen(const char *text)
 void testResources(const char *executable)
 {
     const std::wstring path = widen(executable);
-    HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr,
-                                      LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE module =
+        ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
     CHECK(module != nullptr, "executable opens as a resource module");
     if (module == nullptr)
         return;
     for (int size : {16, 32, 48, 256}) {
-        HICON icon = static_cast<HICON>(
-            ::LoadImageW(module, MAKEINTRESOURCEW(101), IMAGE_ICON, size, size, 0));
+        HICON icon =
+            static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(101), IMAGE_ICON, size, size, 0));
         CHECK(icon != nullptr, "icon 101 loads at " + std::to_string(size) + " px");
         if (icon != nullptr)
             ::DestroyIcon(icon);
@@ -751,14 +791,14 @@ bool runningUnderWine()
 
 // Wine takes the display's DPI from this value when a process starts; Windows would not (and
 // it is the user's setting there), so this runs under Wine only.
-class WineDpiSetting {
+class WineDpiSetting
+{
 public:
     WineDpiSetting()
     {
         DWORD value = 0;
         DWORD size = sizeof(value);
-        _had = ::RegGetValueW(HKEY_CURRENT_USER, kKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr,
-                              &value, &size)
+        _had = ::RegGetValueW(HKEY_CURRENT_USER, kKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &value, &size)
                == ERROR_SUCCESS;
         _old = value;
     }
@@ -792,8 +832,9 @@ int placementProbe()
     RECT frame{};
     if (window != nullptr)
         ::GetWindowRect(window, &frame);
-    std::printf("dpi %u placement %s window %s\n", dpi, rectText(rect).c_str(),
-                rectText({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top}).c_str());
+    std::printf(
+        "dpi %u placement %s window %s\n", dpi, rectText(rect).c_str(),
+        rectText({frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top}).c_str());
     if (window != nullptr)
         ::DestroyWindow(window);
     std::fflush(stdout);
@@ -807,7 +848,8 @@ void testDpiScales()
         return;
     }
     WineDpiSetting restoreAfterwards;
-    struct Row {
+    struct Row
+    {
         DWORD dpi;
         const char *expected;
     };
