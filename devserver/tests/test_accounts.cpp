@@ -219,3 +219,49 @@ TEST_F(Accounts, ParallelClientsDoNotCollide)
     }
     EXPECT_NE(ids[0], ids[1]);
 }
+
+TEST_F(Accounts, ControlApiSetsMembershipAndPoints)
+{
+    const auto token = signIn("frank");
+    ASSERT_EQ(post("/account/links/minecraft", token,
+                   {{"otp_code", linkCode("Frank_mc")}, {"account_type", "main"}})
+                  .status,
+              200);
+    const auto set = request("PUT", "/dev/accounts/frank/subscription", {},
+                             R"({"target":"main","days":30,"auto_renew":true,"price_coins":800})");
+    ASSERT_EQ(set.status, 200) << set.body;
+    auto subscription = get("/account/me", token).json["subscription"];
+    EXPECT_EQ(subscription["is_subscription"], true);
+    EXPECT_EQ(subscription["auto_renew"], true);
+    EXPECT_EQ(subscription["price_coins"], 800);
+    EXPECT_EQ(subscription["target"], "main");
+    EXPECT_EQ(subscription["target_mc_name"], "Frank_mc");
+    EXPECT_EQ(subscription["period_label"], "1か月");
+    EXPECT_EQ(subscription["expires_at"].get<std::string>().size(), 20u);
+
+    // A membership whose period has ended counts as none.
+    ASSERT_EQ(request("PUT", "/dev/accounts/frank/subscription", {}, R"({"target":"main","days":-1})").status,
+              200);
+    EXPECT_EQ(get("/account/me", token).json["subscription"]["is_subscription"], false);
+    ASSERT_EQ(request("PUT", "/dev/accounts/frank/subscription", {}, R"({"target":"sub"})").status, 200);
+    EXPECT_FALSE(get("/account/me", token).json["subscription"].contains("target_mc_name"))
+        << "no sub account linked";
+    ASSERT_EQ(request("DELETE", "/dev/accounts/frank/subscription").status, 200);
+    EXPECT_EQ(get("/account/me", token).json["subscription"]["is_subscription"], false);
+
+    EXPECT_EQ(post("/dev/accounts/frank/points", {}, {{"target", "main"}, {"amount", 120}}).json["points"],
+              120);
+    EXPECT_EQ(post("/dev/accounts/frank/points", {}, {{"target", "main"}, {"amount", -20}}).json["points"],
+              100);
+    EXPECT_EQ(post("/dev/accounts/frank/points", {}, {{"target", "sub"}, {"amount", 5}}).json["points"], 5);
+    EXPECT_EQ(get("/account/me", token).json["profile_card"]["points"], 100);
+
+    expectError(post("/dev/accounts/frank/points", {}, {{"target", "main"}, {"amount", 0}}), 400,
+                "validation");
+    expectError(post("/dev/accounts/frank/points", {}, {{"target", "main"}, {"amount", 1.5}}), 400,
+                "validation");
+    expectError(request("PUT", "/dev/accounts/frank/subscription", {}, R"({"target":"both"})"), 400,
+                "validation");
+    expectError(request("PUT", "/dev/accounts/nobody/subscription", {}, R"({"target":"main"})"), 404,
+                "account_not_found");
+}

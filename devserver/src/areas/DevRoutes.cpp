@@ -78,13 +78,68 @@ void setServerStatus(Context &ctx)
     ctx.ok({{"status", status}, {"online_count", count}, {"players", players}});
 }
 
-void setBan(Context &ctx, bool banned)
+std::int64_t accountOf(Context &ctx)
 {
     const auto id = accounts::findByUid(ctx.db, ctx.param("uid"));
     if (!id)
         throw ApiError(404, "account_not_found", "アカウントが見つかりません");
-    ctx.db.run("UPDATE accounts SET is_banned = ? WHERE id = ?", banned, *id);
-    ctx.ok({{"account_id", *id}, {"is_banned", banned}});
+    return *id;
+}
+
+// Gives an account a membership, as a store purchase would.
+void setSubscription(Context &ctx)
+{
+    const auto id = accountOf(ctx);
+    const Json &body = ctx.body();
+    const auto target = field::oneOf(body, "target", {"main", "sub"});
+    const auto days = field::optionalInteger(body, "days").value_or(30);
+    if (days < -3650 || days > 3650)
+        throw ApiError::validation("days は -3650 から 3650 までです");
+    const auto productId = field::optionalInteger(body, "product_id").value_or(1);
+    const auto name = field::optionalString(body, "product_name", 100).value_or("メンバーシップ");
+    const auto price = field::optionalInteger(body, "price_coins").value_or(500);
+    const auto autoRenew = field::optionalBool(body, "auto_renew").value_or(false);
+    const auto renewError = field::optionalString(body, "renew_error", 200);
+    ctx.db.run(
+        "INSERT OR REPLACE INTO subscriptions (account_id, product_id, product_name, price_coins, target,"
+        " expires_at, auto_renew, renew_error) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        id, productId, name, price, target, Clock::toIso(ctx.clock.now() + days * 86400), autoRenew,
+        renewError);
+    ctx.ok(accounts::subscription(ctx.db, id, ctx.clock));
+}
+
+void clearSubscription(Context &ctx)
+{
+    const auto id = accountOf(ctx);
+    ctx.db.run("DELETE FROM subscriptions WHERE account_id = ?", id);
+    ctx.ok(accounts::subscription(ctx.db, id, ctx.clock));
+}
+
+// Books points for one of the account's game accounts, as the game server does.
+void addPoints(Context &ctx)
+{
+    const auto id = accountOf(ctx);
+    const Json &body = ctx.body();
+    const auto target = field::oneOf(body, "target", {"main", "sub"});
+    const auto amount = field::optionalInteger(body, "amount");
+    if (!amount || *amount == 0 || *amount < -1000000000 || *amount > 1000000000)
+        throw ApiError::validation("amount は0以外の整数で指定してください");
+    const auto reason = field::optionalString(body, "reason", 200).value_or("運営による付与");
+    ctx.db.run("INSERT INTO point_transactions (account_id, target, amount, reason, occurred_at) VALUES (?, "
+               "?, ?, ?, ?)",
+               id, target, *amount, reason, ctx.clock.nowIso());
+    ctx.ok({{"points", ctx.db
+                           .scalar("SELECT coalesce(sum(amount), 0) FROM point_transactions"
+                                   " WHERE account_id = ? AND target = ?",
+                                   id, target)
+                           .value_or(0)}});
+}
+
+void setBan(Context &ctx, bool banned)
+{
+    const auto id = accountOf(ctx);
+    ctx.db.run("UPDATE accounts SET is_banned = ? WHERE id = ?", banned, id);
+    ctx.ok({{"account_id", id}, {"is_banned", banned}});
 }
 
 void reset(Context &ctx)
@@ -140,6 +195,9 @@ void addDevRoutes(Router &router)
     router.add("PUT", "/dev/server-status", Access::Dev, setServerStatus);
     router.add("POST", "/dev/accounts/{uid}/ban", Access::Dev, [](Context &ctx) { setBan(ctx, true); });
     router.add("DELETE", "/dev/accounts/{uid}/ban", Access::Dev, [](Context &ctx) { setBan(ctx, false); });
+    router.add("PUT", "/dev/accounts/{uid}/subscription", Access::Dev, setSubscription);
+    router.add("DELETE", "/dev/accounts/{uid}/subscription", Access::Dev, clearSubscription);
+    router.add("POST", "/dev/accounts/{uid}/points", Access::Dev, addPoints);
     router.add("POST", "/dev/announcements", Access::Dev, addAnnouncement);
     router.add("POST", "/dev/reset", Access::Dev, reset);
     router.add("GET", "/dev/clock", Access::Dev, getClock);
