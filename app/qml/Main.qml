@@ -55,4 +55,6 @@ Rectangle {
             }
         }
     }
+
+    SnackBarHost {}
 }
