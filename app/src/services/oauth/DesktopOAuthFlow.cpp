@@ -212,7 +212,8 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
     const QString verifier = randomText(32);
     const QString redirectUri = this->redirectUri();
 
-    const auto run = std::make_shared<DesktopOAuthRun>();
+    // Released with deleteLater: the coroutine may end inside a signal of one of its children.
+    const std::shared_ptr<DesktopOAuthRun> run(new DesktopOAuthRun, [](DesktopOAuthRun *p) { p->deleteLater(); });
     DesktopOAuthRun *r = run.get();
     run->receiver = new LoopbackReceiver(settings.redirectPath, state, r);
     QString listenError;
@@ -227,9 +228,9 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
     });
 
     // The limit covers the browser and the token request alike.
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, r, [r] {
+    auto *limit = new QTimer(r);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, r, [r] {
         r->deadlinePassed = true;
         if (r->receiver)
             r->receiver->close();
@@ -237,7 +238,7 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
         if (r->reply)
             r->reply->abort();
     });
-    limit.start(settings.timeLimit);
+    limit->start(settings.timeLimit);
 
     UrlLauncher *launcher = Platform::urlLauncher();
     if (!launcher || !launcher->openUrl(authorizationAddress(state, s256(verifier)))) {
@@ -251,7 +252,7 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
     run->receiver->close();
 
     if (!*alive || run->end == End::Stopped) {
-        limit.stop();
+        limit->stop();
         co_return std::nullopt;
     }
     if (run->end == End::TimeLimit) {
@@ -260,12 +261,12 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
     }
     const LoopbackReceiver::Redirect redirect = run->redirect;
     if (redirect.error == QLatin1String("access_denied")) {
-        limit.stop();
+        limit->stop();
         debugLog(logPrefix + QStringLiteral("ユーザーがログインを拒否しました"));
         co_return std::nullopt;
     }
     if (!redirect.error.isEmpty()) {
-        limit.stop();
+        limit->stop();
         debugLog(logPrefix + QStringLiteral("認可エラー: ") + plainCode(redirect.error));
         throw AuthException();
     }
@@ -287,19 +288,19 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
     QNetworkReply *reply = network->post(request, form);
     run->reply = reply;
 
-    QTimer tokenTimer;
-    tokenTimer.setSingleShot(true);
-    QObject::connect(&tokenTimer, &QTimer::timeout, r, [r] {
+    auto *tokenTimer = new QTimer(r);
+    tokenTimer->setSingleShot(true);
+    QObject::connect(tokenTimer, &QTimer::timeout, r, [r] {
         r->tokenTimedOut = true;
         if (r->reply)
             r->reply->abort();
     });
-    tokenTimer.start(settings.tokenRequestTimeout);
+    tokenTimer->start(settings.tokenRequestTimeout);
 
     if (!reply->isFinished())
         co_await qCoro(reply, &QNetworkReply::finished);
-    limit.stop();
-    tokenTimer.stop();
+    limit->stop();
+    tokenTimer->stop();
 
     if (!*alive || run->stopped)
         co_return std::nullopt;
