@@ -131,15 +131,18 @@ private:
     // Nothing a log reader could use to act as the user.
     void verifyNothingSensitiveIn(const TestSupport::LogCapture &log)
     {
-        const QString verifier = _server->tokenForm.queryItemValue(QStringLiteral("code_verifier"), QUrl::FullyDecoded);
-        const QString state = _server->authorizeQuery.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+        const QString verifier =
+            _server->tokenForm.queryItemValue(QStringLiteral("code_verifier"), QUrl::FullyDecoded);
+        const QString state =
+            _server->authorizeQuery.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
         QStringList secrets = {FakeOAuthServer::accessToken, FakeOAuthServer::idToken, clientSecret};
         for (const QString &s : {verifier, state, _server->issuedCode})
             if (!s.isEmpty())
                 secrets << s;
         for (const QString &line : log.lines())
             for (const QString &secret : secrets)
-                QVERIFY2(!line.contains(secret), qPrintable(QStringLiteral("log line leaks a secret: ") + line));
+                QVERIFY2(!line.contains(secret),
+                         qPrintable(QStringLiteral("log line leaks a secret: ") + line));
     }
 
 private Q_SLOTS:
@@ -205,7 +208,8 @@ private Q_SLOTS:
         QCOMPARE(q.queryItemValue(QStringLiteral("client_id")), QStringLiteral("test-client.apps"));
         QCOMPARE(q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),
                  QStringLiteral("http://127.0.0.1:%1/").arg(_port));
-        QCOMPARE(q.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded), QStringLiteral("openid email"));
+        QCOMPARE(q.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded),
+                 QStringLiteral("openid email"));
         QCOMPARE(q.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
         QCOMPARE(q.queryItemValue(QStringLiteral("code_challenge")).size(), 43);
         QCOMPARE(q.allQueryItemValues(QStringLiteral("state")).size(), 1);
@@ -214,7 +218,8 @@ private Q_SLOTS:
 
         // The token request.
         QCOMPARE(_server->tokenForm.hasQueryItem(QStringLiteral("client_secret")), withSecret);
-        QCOMPARE(_server->tokenForm.queryItemValue(QStringLiteral("grant_type")), QStringLiteral("authorization_code"));
+        QCOMPARE(_server->tokenForm.queryItemValue(QStringLiteral("grant_type")),
+                 QStringLiteral("authorization_code"));
 
         // The page the browser is left on says it worked and carries nothing secret.
         BrowserPage *page = _browser->lastPage();
@@ -223,8 +228,8 @@ private Q_SLOTS:
         QCOMPARE(page->status, 200);
         const QString html = QString::fromUtf8(page->body);
         QVERIFY(html.contains(QStringLiteral("ログインが完了しました。アプリに戻ってください。")));
-        for (const QString &secret : {FakeOAuthServer::accessToken, FakeOAuthServer::idToken, _server->issuedCode,
-                                      q.queryItemValue(QStringLiteral("state"))})
+        for (const QString &secret : {FakeOAuthServer::accessToken, FakeOAuthServer::idToken,
+                                      _server->issuedCode, q.queryItemValue(QStringLiteral("state"))})
             QVERIFY(!html.contains(secret));
 
         QVERIFY(portIsFree(_port));
@@ -240,7 +245,8 @@ private Q_SLOTS:
         QVERIFY(runFlow(flow).tokens);
         const QUrlQuery first = _server->authorizeQuery;
         QVERIFY(runFlow(flow).tokens);
-        QVERIFY(first.queryItemValue(QStringLiteral("state")) != _server->authorizeQuery.queryItemValue(QStringLiteral("state")));
+        QVERIFY(first.queryItemValue(QStringLiteral("state"))
+                != _server->authorizeQuery.queryItemValue(QStringLiteral("state")));
         QVERIFY(first.queryItemValue(QStringLiteral("code_challenge"))
                 != _server->authorizeQuery.queryItemValue(QStringLiteral("code_challenge")));
     }
@@ -255,8 +261,9 @@ private Q_SLOTS:
         QTRY_COMPARE(_browser->opened.size(), 1);
 
         const QString loopback = QStringLiteral("http://127.0.0.1:%1/").arg(_port);
-        for (const QString &query : {QStringLiteral("?code=forged&state=wrong"), QStringLiteral("?code=forged"),
-                                     QStringLiteral("?error=access_denied&state=wrong")}) {
+        for (const QString &query :
+             {QStringLiteral("?code=forged&state=wrong"), QStringLiteral("?code=forged"),
+              QStringLiteral("?error=access_denied&state=wrong")}) {
             BrowserPage *page = _browser->visit(QUrl(loopback + query));
             QTRY_VERIFY(page->done);
             QCOMPARE(page->status, 400);
@@ -379,14 +386,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("expected");
         using M = FakeOAuthServer::TokenMode;
-        QTest::newRow("400 invalid_grant") << int(M::Status400) << QString() << clientSecret << QStringLiteral("auth");
-        QTest::newRow("wrong client secret") << int(M::Check) << QString() << QStringLiteral("other") << QStringLiteral("auth");
+        QTest::newRow("400 invalid_grant")
+            << int(M::Status400) << QString() << clientSecret << QStringLiteral("auth");
+        QTest::newRow("wrong client secret")
+            << int(M::Check) << QString() << QStringLiteral("other") << QStringLiteral("auth");
         QTest::newRow("500") << int(M::Status500) << QString() << clientSecret << QStringLiteral("network");
-        QTest::newRow("not JSON") << int(M::NotJson) << QString() << clientSecret << QStringLiteral("network");
-        QTest::newRow("id_token not text") << int(M::IdTokenNotText) << QString() << clientSecret << QStringLiteral("network");
-        QTest::newRow("no answer in time") << int(M::Hang) << QString() << clientSecret << QStringLiteral("network");
-        QTest::newRow("unreachable") << int(M::Check) << QStringLiteral("closed") << clientSecret << QStringLiteral("network");
-        QTest::newRow("missing id_token") << int(M::NoIdToken) << QString() << clientSecret << QStringLiteral("no id");
+        QTest::newRow("not JSON") << int(M::NotJson) << QString() << clientSecret
+                                  << QStringLiteral("network");
+        QTest::newRow("id_token not text")
+            << int(M::IdTokenNotText) << QString() << clientSecret << QStringLiteral("network");
+        QTest::newRow("no answer in time")
+            << int(M::Hang) << QString() << clientSecret << QStringLiteral("network");
+        QTest::newRow("unreachable") << int(M::Check) << QStringLiteral("closed") << clientSecret
+                                     << QStringLiteral("network");
+        QTest::newRow("missing id_token")
+            << int(M::NoIdToken) << QString() << clientSecret << QStringLiteral("no id");
     }
 
     void reportsTokenEndpointFailures()
@@ -442,18 +456,27 @@ private Q_SLOTS:
     void stopsOnSignOutOrDestruction_data()
     {
         QTest::addColumn<bool>("destroy");
-        QTest::newRow("sign out") << false;
-        QTest::newRow("component destroyed") << true;
+        QTest::addColumn<bool>("duringTokenRequest");
+        QTest::newRow("sign out, browser open") << false << false;
+        QTest::newRow("sign out, code being exchanged") << false << true;
+        QTest::newRow("component destroyed, browser open") << true << false;
+        QTest::newRow("component destroyed, code being exchanged") << true << true;
     }
 
     void stopsOnSignOutOrDestruction()
     {
         QFETCH(bool, destroy);
-        _browser->behaviour = [](const QUrl &) {};
+        QFETCH(bool, duringTokenRequest);
+        if (duringTokenRequest)
+            _server->tokenMode = FakeOAuthServer::TokenMode::Hang;
+        else
+            _browser->behaviour = [](const QUrl &) {};
         auto flow = std::make_unique<DesktopOAuthFlow>(settings());
         Outcome out;
         auto runner = capture(flow->signInOnline(), &out);
         QTRY_COMPARE(_browser->opened.size(), 1);
+        if (duringTokenRequest)
+            QTRY_COMPARE(_server->tokenRequests, 1);
         if (destroy)
             flow.reset();
         else
@@ -462,10 +485,13 @@ private Q_SLOTS:
         QVERIFY(!out.error);
         QVERIFY(!out.tokens);
         QVERIFY(portIsFree(_port));
+        QVERIFY(_stored.isEmpty());
         QCOMPARE(_removed, destroy ? 0 : 1);
         if (flow) {
             // Signed out, the component can run again.
+            QVERIFY(!flow->isRunning());
             _browser->behaviour = nullptr;
+            _server->tokenMode = FakeOAuthServer::TokenMode::Check;
             QVERIFY(runFlow(*flow).tokens);
         }
     }
@@ -504,49 +530,62 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code"); // set when the request is the accepted redirect
         QTest::addColumn<QString>("error");
 
-        const auto get = [](const QByteArray &target) { return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; };
+        const auto get = [](const QByteArray &target) {
+            return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        };
         const auto post = [](const QByteArray &body, const QByteArray &type) {
             return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + type
-                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                   + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         };
         using L = QList<QByteArray>;
-        QTest::newRow("redirect") << L{get("/?code=c1&state=S-123")} << 200 << QStringLiteral("c1") << QString();
-        QTest::newRow("split across reads") << L{"GE", "T /?code=c2&st", "ate=S-123 HTTP/1.1\r\nHo", "st: x\r\n", "\r\n"}
-                                            << 200 << QStringLiteral("c2") << QString();
-        QTest::newRow("form post") << L{post("code=c3&state=S-123&user=%7B%7D", "application/x-www-form-urlencoded")}
+        QTest::newRow("redirect") << L{get("/?code=c1&state=S-123")} << 200 << QStringLiteral("c1")
+                                  << QString();
+        QTest::newRow("split across reads")
+            << L{"GE", "T /?code=c2&st", "ate=S-123 HTTP/1.1\r\nHo", "st: x\r\n", "\r\n"} << 200
+            << QStringLiteral("c2") << QString();
+        QTest::newRow("form post") << L{post("code=c3&state=S-123&user=%7B%7D",
+                                             "application/x-www-form-urlencoded")}
                                    << 200 << QStringLiteral("c3") << QString();
         QTest::newRow("form post body in pieces")
-            << L{"POST / HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 19\r\n\r\ncode=c",
+            << L{"POST / HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                 "19\r\n\r\ncode=c",
                  "4&state=S-123"}
             << 200 << QStringLiteral("c4") << QString();
-        QTest::newRow("encoded code") << L{get("/?code=a%2Fb+c&state=S-123")} << 200 << QStringLiteral("a/b c") << QString();
+        QTest::newRow("encoded code")
+            << L{get("/?code=a%2Fb+c&state=S-123")} << 200 << QStringLiteral("a/b c") << QString();
         QTest::newRow("user refused") << L{get("/?error=access_denied&state=S-123")} << 200 << QString()
                                       << QStringLiteral("access_denied");
-        QTest::newRow("neither code nor error") << L{get("/?state=S-123")} << 200 << QString()
-                                                << QStringLiteral("invalid_response");
+        QTest::newRow("neither code nor error")
+            << L{get("/?state=S-123")} << 200 << QString() << QStringLiteral("invalid_response");
 
         // Answered and ignored: the listener keeps waiting.
         QTest::newRow("favicon") << L{get("/favicon.ico")} << 404 << QString() << QString();
-        QTest::newRow("other path with state") << L{get("/callback?code=c&state=S-123")} << 404 << QString() << QString();
+        QTest::newRow("other path with state")
+            << L{get("/callback?code=c&state=S-123")} << 404 << QString() << QString();
         QTest::newRow("wrong state") << L{get("/?code=c&state=S-124")} << 400 << QString() << QString();
-        QTest::newRow("state twice") << L{get("/?code=c&state=S-123&state=S-123")} << 400 << QString() << QString();
+        QTest::newRow("state twice") << L{get("/?code=c&state=S-123&state=S-123")} << 400 << QString()
+                                     << QString();
         QTest::newRow("no state") << L{get("/?code=c")} << 400 << QString() << QString();
-        QTest::newRow("garbage") << L{QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15)} << 400
-                                 << QString() << QString();
+        QTest::newRow("garbage") << L{QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15)}
+                                 << 400 << QString() << QString();
         QTest::newRow("no target") << L{"GET\r\n\r\n"} << 400 << QString() << QString();
-        QTest::newRow("bad header line") << L{"GET /?code=c&state=S-123 HTTP/1.1\r\nnonsense\r\n\r\n"} << 400 << QString()
-                                         << QString();
-        QTest::newRow("bad length") << L{"POST / HTTP/1.1\r\nContent-Length: -4\r\n\r\n"} << 400 << QString() << QString();
-        QTest::newRow("post not a form") << L{post(R"({"code":"c","state":"S-123"})", "application/json")} << 400
-                                         << QString() << QString();
+        QTest::newRow("bad header line")
+            << L{"GET /?code=c&state=S-123 HTTP/1.1\r\nnonsense\r\n\r\n"} << 400 << QString() << QString();
+        QTest::newRow("bad length") << L{"POST / HTTP/1.1\r\nContent-Length: -4\r\n\r\n"} << 400 << QString()
+                                    << QString();
+        QTest::newRow("post not a form") << L{post(R"({"code":"c","state":"S-123"})", "application/json")}
+                                         << 400 << QString() << QString();
         QTest::newRow("not UTF-8") << L{get("/?code=%FF%FE&state=S-123")} << 400 << QString() << QString();
-        QTest::newRow("other method") << L{"PUT / HTTP/1.1\r\nContent-Length: 0\r\n\r\n"} << 405 << QString() << QString();
-        QTest::newRow("chunked body") << L{"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"} << 501 << QString()
-                                      << QString();
-        QTest::newRow("oversized header") << L{"GET /?x=" + QByteArray(9000, 'a')} << 431 << QString() << QString();
-        QTest::newRow("oversized body") << L{"POST / HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                                             "Content-Length: 100000\r\n\r\n"}
-                                        << 413 << QString() << QString();
+        QTest::newRow("other method")
+            << L{"PUT / HTTP/1.1\r\nContent-Length: 0\r\n\r\n"} << 405 << QString() << QString();
+        QTest::newRow("chunked body")
+            << L{"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"} << 501 << QString() << QString();
+        QTest::newRow("oversized header")
+            << L{"GET /?x=" + QByteArray(9000, 'a')} << 431 << QString() << QString();
+        QTest::newRow("oversized body")
+            << L{"POST / HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                 "Content-Length: 100000\r\n\r\n"}
+            << 413 << QString() << QString();
     }
 
     void loopbackAnswersEachRequest()
@@ -561,7 +600,8 @@ private Q_SLOTS:
         QVERIFY2(receiver.listen(_port, &why), qPrintable(why));
 
         const QByteArray answer = rawExchange(_port, chunks);
-        QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.left(80).constData());
+        QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '),
+                 answer.left(80).constData());
         QVERIFY(answer.contains("Content-Type: text/html; charset=utf-8"));
 
         const bool accepted = !code.isEmpty() || !error.isEmpty();
@@ -595,7 +635,8 @@ private Q_SLOTS:
         QVERIFY(idle.waitForConnected(5000));
         idle.write("GET /?code=c&st");
         QTRY_COMPARE(idle.state(), QAbstractSocket::UnconnectedState);
-        QVERIFY(rawExchange(_port, {"GET /?code=c&state=S-123 HTTP/1.1\r\n\r\n"}).startsWith("HTTP/1.1 200 "));
+        QVERIFY(
+            rawExchange(_port, {"GET /?code=c&state=S-123 HTTP/1.1\r\n\r\n"}).startsWith("HTTP/1.1 200 "));
     }
 
     void configuredSignIns()
@@ -604,8 +645,10 @@ private Q_SLOTS:
         DesktopOAuthFlow::TokenStore store;
         store.store = [&stored](const QString &) { ++stored; };
         const auto google = OAuthSignIns::desktopGoogleSettings(store);
-        QCOMPARE(google.scopes, (QStringList{QStringLiteral("openid"), QStringLiteral("https://www.googleapis.com/auth/userinfo.email"),
-                                             QStringLiteral("https://www.googleapis.com/auth/userinfo.profile")}));
+        QCOMPARE(google.scopes,
+                 (QStringList{QStringLiteral("openid"),
+                              QStringLiteral("https://www.googleapis.com/auth/userinfo.email"),
+                              QStringLiteral("https://www.googleapis.com/auth/userinfo.profile")}));
         QCOMPARE(google.port, quint16(2037));
         QCOMPARE(google.timeLimit, 300000ms);
         QCOMPARE(google.clientId, QString::fromUtf8(constants::googleClientId));
@@ -625,7 +668,8 @@ private Q_SLOTS:
         QCOMPARE(apple.authorizationUrl, QUrl(QString::fromUtf8(constants::appleAuthUrl)));
         QCOMPARE(apple.tokenUrl, QUrl(QString::fromUtf8(constants::appleTokenUrl)));
         QVERIFY(apple.returnAuthorizationCode);
-        QVERIFY(apple.extraParameters.contains(std::pair(QStringLiteral("response_mode"), QStringLiteral("form_post"))));
+        QVERIFY(apple.extraParameters.contains(
+            std::pair(QStringLiteral("response_mode"), QStringLiteral("form_post"))));
 
         QCOMPARE(makeDesktopGoogleSignIn({})->redirectUri(), QStringLiteral("http://127.0.0.1:2037/"));
         QCOMPARE(makeAppleSignIn({})->settings().port, OAuthSignIns::appleLoopbackPort);

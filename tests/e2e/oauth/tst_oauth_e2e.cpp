@@ -52,7 +52,9 @@ QJsonObject jwtClaims(const QString &jwt)
 } // namespace
 
 // The system browser: loads the consent page, fills in the account and allows.
-class ConsentingBrowser : public QObject, public UrlLauncher
+class ConsentingBrowser
+    : public QObject
+    , public UrlLauncher
 {
     Q_OBJECT
     Q_INTERFACES(UrlLauncher)
@@ -72,10 +74,12 @@ public:
             const QString html = QString::fromUtf8(form->readAll());
             // The form posts back to the page's own address with its hidden fields.
             QUrlQuery fields;
-            static const QRegularExpression hidden(QStringLiteral(R"re(<input type="hidden" name="([^"]+)" value="([^"]*)">)re"));
+            static const QRegularExpression hidden(
+                QStringLiteral(R"re(<input type="hidden" name="([^"]+)" value="([^"]*)">)re"));
             for (auto it = hidden.globalMatch(html); it.hasNext();) {
                 const auto m = it.next();
-                fields.addQueryItem(m.captured(1), QTextDocumentFragment::fromHtml(m.captured(2)).toPlainText());
+                fields.addQueryItem(m.captured(1),
+                                    QTextDocumentFragment::fromHtml(m.captured(2)).toPlainText());
             }
             if (fields.isEmpty()) {
                 failure = QStringLiteral("no consent form: ") + html.left(200);
@@ -85,7 +89,8 @@ public:
             fields.addQueryItem(QStringLiteral("name"), QStringLiteral("E2E Player"));
             fields.addQueryItem(QStringLiteral("decision"), QStringLiteral("allow"));
             QNetworkRequest post(url);
-            post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+            post.setHeader(QNetworkRequest::ContentTypeHeader,
+                           QByteArrayLiteral("application/x-www-form-urlencoded"));
             QNetworkReply *answer = _network.post(post, fields.toString(QUrl::FullyEncoded).toUtf8());
             connect(answer, &QNetworkReply::finished, this, [this, answer] {
                 answer->deleteLater();
@@ -129,7 +134,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         _devserverPort = qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT");
-        QVERIFY2(_devserverPort > 0, "VELLIX_E2E_DEVSERVER_PORT is not set: run through ctest with the stack fixture");
+        QVERIFY2(_devserverPort > 0,
+                 "VELLIX_E2E_DEVSERVER_PORT is not set: run through ctest with the stack fixture");
         QCOMPARE(QString::fromUtf8(constants::profile), QStringLiteral("dev"));
     }
 
@@ -162,8 +168,10 @@ private Q_SLOTS:
         QVERIFY(out.tokens->accessToken.startsWith(QLatin1String("devserver.")));
         QVERIFY(out.tokens->authorizationCode.isEmpty());
         const QJsonObject claims = jwtClaims(out.tokens->idToken);
-        QCOMPARE(claims.value(QStringLiteral("iss")).toString(), QStringLiteral("https://accounts.google.com"));
-        QCOMPARE(claims.value(QStringLiteral("aud")).toString(), QString::fromUtf8(constants::googleClientId));
+        QCOMPARE(claims.value(QStringLiteral("iss")).toString(),
+                 QStringLiteral("https://accounts.google.com"));
+        QCOMPARE(claims.value(QStringLiteral("aud")).toString(),
+                 QString::fromUtf8(constants::googleClientId));
         QCOMPARE(claims.value(QStringLiteral("email")).toString(), email);
         QCOMPARE(stored, 1);
 

@@ -22,7 +22,9 @@ struct BrowserPage
     bool done = false;
 };
 
-class FakeBrowser : public QObject, public UrlLauncher
+class FakeBrowser
+    : public QObject
+    , public UrlLauncher
 {
     Q_OBJECT
     Q_INTERFACES(UrlLauncher)

@@ -55,8 +55,9 @@ private:
 
     static QString s256(const QString &verifier)
     {
-        return QString::fromLatin1(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
-                                       .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     }
 
     // Form decoding with '+' as a space, as a real server reads it.
@@ -99,8 +100,8 @@ private:
               const QByteArray &type = "application/json")
     {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + type
-            + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extraHeaders
-            + "\r\n" + body;
+                         + "\r\nContent-Length: " + QByteArray::number(body.size())
+                         + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
         socket->write(out);
         socket->disconnectFromHost();
     }
@@ -111,13 +112,16 @@ private:
         if (method == "GET" && url.path() == QLatin1String("/authorize")) {
             authorizeQuery = QUrlQuery(url);
             const QString redirect = value(authorizeQuery, QStringLiteral("redirect_uri"));
-            const QString state = QString::fromLatin1(QUrl::toPercentEncoding(value(authorizeQuery, QStringLiteral("state"))));
+            const QString state =
+                QString::fromLatin1(QUrl::toPercentEncoding(value(authorizeQuery, QStringLiteral("state"))));
             QString location;
             if (decision == Decision::Allow) {
                 issuedCode = QStringLiteral("CODE-4d1a-%1").arg(++_codes);
-                _challenges.insert(issuedCode, {value(authorizeQuery, QStringLiteral("code_challenge")), redirect,
-                                                value(authorizeQuery, QStringLiteral("client_id"))});
-                location = redirect + QStringLiteral("?code=") + issuedCode + QStringLiteral("&state=") + state;
+                _challenges.insert(issuedCode,
+                                   {value(authorizeQuery, QStringLiteral("code_challenge")), redirect,
+                                    value(authorizeQuery, QStringLiteral("client_id"))});
+                location =
+                    redirect + QStringLiteral("?code=") + issuedCode + QStringLiteral("&state=") + state;
             } else if (decision == Decision::Deny) {
                 location = redirect + QStringLiteral("?error=access_denied&state=") + state;
             } else {
@@ -130,18 +134,27 @@ private:
             ++tokenRequests;
             tokenForm = formQuery(body);
             switch (tokenMode) {
-            case TokenMode::Hang: return; // never answers
-            case TokenMode::Status400: send(socket, 400, R"({"error":"invalid_grant","error_description":"nope"})"); return;
-            case TokenMode::Status500: send(socket, 500, R"({"error":"server_error"})"); return;
-            case TokenMode::NotJson: send(socket, 200, "<html>maintenance</html>", {}, "text/html"); return;
-            default: break;
+            case TokenMode::Hang:
+                return; // never answers
+            case TokenMode::Status400:
+                send(socket, 400, R"({"error":"invalid_grant","error_description":"nope"})");
+                return;
+            case TokenMode::Status500:
+                send(socket, 500, R"({"error":"server_error"})");
+                return;
+            case TokenMode::NotJson:
+                send(socket, 200, "<html>maintenance</html>", {}, "text/html");
+                return;
+            default:
+                break;
             }
             tokenFailure = checkToken();
             if (!tokenFailure.isEmpty()) {
                 send(socket, 400, R"({"error":"invalid_grant"})");
                 return;
             }
-            QJsonObject answer{{QStringLiteral("access_token"), accessToken}, {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+            QJsonObject answer{{QStringLiteral("access_token"), accessToken},
+                               {QStringLiteral("token_type"), QStringLiteral("Bearer")},
                                {QStringLiteral("expires_in"), 3599}};
             if (tokenMode == TokenMode::Check)
                 answer.insert(QStringLiteral("id_token"), idToken);

@@ -76,7 +76,8 @@ QString randomText(int bytes)
 QString s256(const QString &verifier)
 {
     const QByteArray digest = QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 void addPair(QByteArray &encoded, const QString &key, const QString &value)
@@ -104,14 +105,23 @@ QString tokenErrorCode(const QByteArray &body)
     return plainCode(doc.object().value(QStringLiteral("error")).toString());
 }
 
+QString loopbackAddress(quint16 port, const QString &path)
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path);
+}
+
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
 const QStringList reservedParameters = {
-    QStringLiteral("response_type"), QStringLiteral("client_id"),      QStringLiteral("redirect_uri"),
-    QStringLiteral("scope"),         QStringLiteral("state"),          QStringLiteral("code_challenge"),
+    QStringLiteral("response_type"),
+    QStringLiteral("client_id"),
+    QStringLiteral("redirect_uri"),
+    QStringLiteral("scope"),
+    QStringLiteral("state"),
+    QStringLiteral("code_challenge"),
     QStringLiteral("code_challenge_method"),
 };
 
@@ -121,8 +131,7 @@ DesktopOAuthFlow::DesktopOAuthFlow(Settings settings, QObject *parent)
     : QObject(parent)
     , _settings(std::move(settings))
     , _alive(std::make_shared<bool>(true))
-{
-}
+{}
 
 DesktopOAuthFlow::~DesktopOAuthFlow()
 {
@@ -133,7 +142,7 @@ DesktopOAuthFlow::~DesktopOAuthFlow()
 
 QString DesktopOAuthFlow::redirectUri() const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(_settings.port).arg(_settings.redirectPath);
+    return loopbackAddress(_settings.port, _settings.redirectPath);
 }
 
 bool DesktopOAuthFlow::isRunning() const
@@ -141,13 +150,14 @@ bool DesktopOAuthFlow::isRunning() const
     return !_running.expired();
 }
 
-QUrl DesktopOAuthFlow::authorizationAddress(const QString &state, const QString &challenge) const
+QUrl DesktopOAuthFlow::authorizationAddress(const QString &redirectUri, const QString &state,
+                                            const QString &challenge) const
 {
     QUrl url = _settings.authorizationUrl;
     QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
     addPair(query, QStringLiteral("response_type"), QStringLiteral("code"));
     addPair(query, QStringLiteral("client_id"), _settings.clientId);
-    addPair(query, QStringLiteral("redirect_uri"), redirectUri());
+    addPair(query, QStringLiteral("redirect_uri"), redirectUri);
     addPair(query, QStringLiteral("scope"), _settings.scopes.join(QLatin1Char(' ')));
     addPair(query, QStringLiteral("state"), state);
     addPair(query, QStringLiteral("code_challenge"), challenge);
@@ -210,22 +220,26 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
     const Settings settings = _settings;
     const QString state = randomText(32);
     const QString verifier = randomText(32);
-    const QString redirectUri = this->redirectUri();
 
     // Released with deleteLater: the coroutine may end inside a signal of one of its children.
-    const std::shared_ptr<DesktopOAuthRun> run(new DesktopOAuthRun, [](DesktopOAuthRun *p) { p->deleteLater(); });
+    const std::shared_ptr<DesktopOAuthRun> run(new DesktopOAuthRun,
+                                               [](DesktopOAuthRun *p) { p->deleteLater(); });
     DesktopOAuthRun *r = run.get();
     run->receiver = new LoopbackReceiver(settings.redirectPath, state, r);
     QString listenError;
     if (!run->receiver->listen(settings.port, &listenError)) {
-        debugLog(logPrefix + QStringLiteral("ポート%1で待ち受けできません: %2").arg(settings.port).arg(listenError));
-        throw NetworkException(QStringLiteral("loopback port %1 unavailable: %2").arg(settings.port).arg(listenError));
+        debugLog(logPrefix
+                 + QStringLiteral("ポート%1で待ち受けできません: %2").arg(settings.port).arg(listenError));
+        throw NetworkException(
+            QStringLiteral("loopback port %1 unavailable: %2").arg(settings.port).arg(listenError));
     }
     _running = run;
-    QObject::connect(run->receiver, &LoopbackReceiver::received, r, [r](const LoopbackReceiver::Redirect &redirect) {
-        r->redirect = redirect;
-        r->settle(End::Redirected);
-    });
+    const QString redirectUri = loopbackAddress(run->receiver->port(), settings.redirectPath);
+    QObject::connect(run->receiver, &LoopbackReceiver::received, r,
+                     [r](const LoopbackReceiver::Redirect &redirect) {
+                         r->redirect = redirect;
+                         r->settle(End::Redirected);
+                     });
 
     // The limit covers the browser and the token request alike.
     auto *limit = new QTimer(r);
@@ -241,7 +255,7 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
     limit->start(settings.timeLimit);
 
     UrlLauncher *launcher = Platform::urlLauncher();
-    if (!launcher || !launcher->openUrl(authorizationAddress(state, s256(verifier)))) {
+    if (!launcher || !launcher->openUrl(authorizationAddress(redirectUri, state, s256(verifier)))) {
         run->receiver->close();
         debugLog(logPrefix + QStringLiteral("ブラウザを開けませんでした"));
         throw NetworkException(QStringLiteral("the browser could not be opened"));
@@ -274,7 +288,8 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
     // The code goes only to the configured endpoint: no redirects are followed.
     auto *network = new QNetworkAccessManager(r);
     QNetworkRequest request(settings.tokenUrl);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QByteArray form;
@@ -315,7 +330,9 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error())) {
-        const QString why = QStringLiteral("ClientException: %1 (%2)").arg(reply->errorString()).arg(static_cast<int>(reply->error()));
+        const QString why = QStringLiteral("ClientException: %1 (%2)")
+                                .arg(reply->errorString())
+                                .arg(static_cast<int>(reply->error()));
         debugLog(logPrefix + QStringLiteral("トークン取得の通信に失敗しました: ") + why);
         throw NetworkException(why);
     }
@@ -325,7 +342,8 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
         std::optional<OAuthTokens> tokens = parseTokenAnswer(body);
         if (!tokens) {
             debugLog(logPrefix + QStringLiteral("トークン応答を読めませんでした"));
-            throw NetworkException(QStringLiteral("FormatException: the token endpoint's answer is not a token answer"));
+            throw NetworkException(
+                QStringLiteral("FormatException: the token endpoint's answer is not a token answer"));
         }
         if (settings.returnAuthorizationCode)
             tokens->authorizationCode = redirect.code;
@@ -334,7 +352,8 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signInOnline()
         co_return tokens;
     }
     if (code == 400 || code == 401) {
-        debugLog(logPrefix + QStringLiteral("トークン取得がHTTP%1で拒否されました: ").arg(code) + tokenErrorCode(body));
+        debugLog(logPrefix + QStringLiteral("トークン取得がHTTP%1で拒否されました: ").arg(code)
+                 + tokenErrorCode(body));
         throw AuthException();
     }
     debugLog(logPrefix + QStringLiteral("トークン取得がHTTP%1で失敗しました").arg(code));

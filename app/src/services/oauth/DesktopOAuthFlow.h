@@ -65,7 +65,8 @@ public:
         std::chrono::milliseconds timeLimit{300000};
         // The token request alone, within the time limit.
         std::chrono::milliseconds tokenRequestTimeout{30000};
-        // Added to the authorisation address after the standard parameters.
+        // Added to the authorisation address after the standard parameters, which they never
+        // replace.
         QList<std::pair<QString, QString>> extraParameters;
         bool returnAuthorizationCode = false;
         TokenStore tokenStore;
@@ -75,6 +76,7 @@ public:
     ~DesktopOAuthFlow() override;
 
     const Settings &settings() const { return _settings; }
+    // The redirect address for the configured port (port 0 takes any free one per run).
     QString redirectUri() const;
     bool isRunning() const;
 
@@ -89,7 +91,8 @@ public:
     static std::optional<OAuthTokens> parseTokenAnswer(const QByteArray &body);
 
 private:
-    QUrl authorizationAddress(const QString &state, const QString &challenge) const;
+    QUrl authorizationAddress(const QString &redirectUri, const QString &state,
+                              const QString &challenge) const;
 
     Settings _settings;
     std::shared_ptr<bool> _alive;

@@ -15,14 +15,22 @@ const QString logPrefix = QStringLiteral("[DesktopOAuth] ");
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Content Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 501: return "Not Implemented";
-    default: return "Error";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 501:
+        return "Not Implemented";
+    default:
+        return "Error";
     }
 }
 
@@ -62,8 +70,7 @@ bool isToken(const QByteArray &text)
 
 LoopbackReceiver::LoopbackReceiver(QString path, QString expectedState, QObject *parent)
     : LoopbackReceiver(std::move(path), std::move(expectedState), Limits{}, parent)
-{
-}
+{}
 
 LoopbackReceiver::LoopbackReceiver(QString path, QString expectedState, Limits limits, QObject *parent)
     : QObject(parent)
@@ -166,7 +173,8 @@ void LoopbackReceiver::read(QTcpSocket *socket)
     }
 
     const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.first().chopped(lines.first().endsWith('\r') ? 1 : 0).split(' ');
+    const QList<QByteArray> requestLine =
+        lines.first().chopped(lines.first().endsWith('\r') ? 1 : 0).split(' ');
     if (requestLine.size() != 3 || !isToken(requestLine[0]) || !requestLine[1].startsWith('/')
         || !requestLine[2].startsWith("HTTP/1.")) {
         respond(socket, 400, QStringLiteral("不正なリクエストです。"));
@@ -249,7 +257,8 @@ void LoopbackReceiver::handle(QTcpSocket *socket, const QByteArray &method, cons
             ++stateCount;
     }
     // A forged request (another page posting to this port, a stale tab) cannot know the state.
-    if (duplicate || stateCount != 1 || !sameSecret(redirect.parameters.value(QStringLiteral("state")), _state)) {
+    if (duplicate || stateCount != 1
+        || !sameSecret(redirect.parameters.value(QStringLiteral("state")), _state)) {
         debugLog(logPrefix + QStringLiteral("stateが一致しないリクエストを拒否しました"));
         respond(socket, 400, QStringLiteral("このログイン要求は受け付けられません。"));
         return;

@@ -59,11 +59,10 @@ Q_SIGNALS:
     void received(const LoopbackReceiver::Redirect &redirect);
 
 private:
-    struct Connection;
     void accept();
     void read(QTcpSocket *socket);
-    void handle(QTcpSocket *socket, const QByteArray &method, const QByteArray &target, const QByteArray &body,
-                const QByteArray &contentType);
+    void handle(QTcpSocket *socket, const QByteArray &method, const QByteArray &target,
+                const QByteArray &body, const QByteArray &contentType);
     void respond(QTcpSocket *socket, int status, const QString &message);
     void drop(QTcpSocket *socket);
 
