@@ -1,6 +1,7 @@
 // The configured Google and Apple sign-ins against the devserver's stand-in OAuth pages of the
 // local stack. The test plays the browser: it loads the consent form and sends it back allowed.
 
+#include "TestSupport.h"
 #include "constants.h"
 #include "platform/Platform.h"
 #include "platform/PlatformInterfaces.h"
@@ -156,6 +157,7 @@ private Q_SLOTS:
 
     void googleSignIn()
     {
+        TestSupport::LogCapture log;
         int stored = 0;
         DesktopOAuthFlow::TokenStore discard;
         discard.store = [&stored](const QString &) { ++stored; };
@@ -174,6 +176,10 @@ private Q_SLOTS:
                  QString::fromUtf8(constants::googleClientId));
         QCOMPARE(claims.value(QStringLiteral("email")).toString(), email);
         QCOMPARE(stored, 1);
+        for (const QString &line : log.lines())
+            for (const QString &secret : {out.tokens->idToken, out.tokens->accessToken,
+                                          QString::fromUtf8(constants::googleClientSecret)})
+                QVERIFY2(!line.contains(secret), qPrintable(line));
 
         QTRY_COMPARE(_browser->finalStatus, 200);
         QVERIFY(_browser->finalPage.contains(QStringLiteral("ログインが完了しました")));
