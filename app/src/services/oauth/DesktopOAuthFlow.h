@@ -33,8 +33,9 @@ struct OAuthTokens
 // - none: the user refused (access_denied), the time limit passed before the exchange was
 //   done, or signOut() / destruction stopped the flow;
 // - NetworkException: the loopback port is taken, no browser could be opened, the token
-//   endpoint could not be reached, answered 5xx or another unexpected status, or sent an
-//   answer that is not a token answer; also a second call while one is running;
+//   endpoint could not be reached or did not answer within tokenRequestTimeout, answered 5xx
+//   or another unexpected status (redirects are not followed), or sent an answer that is not
+//   a token answer; also a second call while one is running (the first goes on);
 // - AuthException: the authorisation server answered the redirect with an error other than
 //   access_denied, or the token endpoint refused the code (400/401).
 // Whatever happens, the port is closed when the call returns.
