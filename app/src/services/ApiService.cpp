@@ -181,7 +181,7 @@ QCoro::Task<ApiService::Answer> ApiService::awaitAnswer(QNetworkReply *rawReply)
     QObject::connect(rawReply, &QNetworkReply::finished, &timer, &QTimer::stop);
     if (!rawReply->isFinished()) {
         timer.start();
-        co_await qCoro(rawReply, &QNetworkReply::finished);
+        co_await rawReply;
     }
 
     Answer answer;

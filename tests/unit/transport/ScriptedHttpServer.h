@@ -87,6 +87,7 @@ private:
         conn->socket = socket;
         conn->id = ++_connections;
         socket->setParent(this);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, conn] { read(conn); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -182,6 +183,11 @@ private:
         auto sendAll = [socket, head, firstHalf, rest, pause = a.bodyPauseMs] {
             if (!socket)
                 return;
+            if (pause <= 0) {
+                socket->write(head + firstHalf + rest); // one write: no small-packet delay
+                socket->flush();
+                return;
+            }
             socket->write(head + firstHalf);
             socket->flush();
             QTimer::singleShot(pause, socket, [socket, rest] {
