@@ -64,8 +64,10 @@ if(_vellix_missing)
 endif()
 
 if(VELLIX_PROFILE STREQUAL "release")
-  if(NOT VELLIX_API_BASE_URL MATCHES "^https://[^/]+$")
-    message(FATAL_ERROR "VELLIX_API_BASE_URL must be an https origin without a path or trailing slash")
+  # Every request carries the user's ID token: plain http only to this machine itself.
+  if(NOT VELLIX_API_BASE_URL MATCHES "^https://[^/]+$"
+     AND NOT VELLIX_API_BASE_URL MATCHES "^http://(127\\.0\\.0\\.1|localhost|\\[::1\\])(:[0-9]+)?$")
+    message(FATAL_ERROR "VELLIX_API_BASE_URL must be an https origin (or a loopback http origin) without a path or trailing slash")
   endif()
 endif()
 
