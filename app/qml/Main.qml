@@ -2,55 +2,71 @@ import QtQuick
 import QtQuick.Layouts
 import Zelora
 
-// The window's root: the themed frame every screen is drawn in.
+// The window's root: the start page while start-up runs, then the ban notice or the shell.
 Rectangle {
     id: root
     color: Theme.colors.surface
 
-    AppBar {
-        id: bar
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        title: "ZLRサーバー"
+    Loader {
+        anchors.fill: parent
+        sourceComponent: AppStart.phase === AppStart.Banned ? banned : startPage
     }
 
-    ScreenBackground {
-        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+    Component {
+        id: banned
+        BanWarningApp {}
+    }
 
-        AppCard {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 420)
-            height: content.implicitHeight + 64
+    // Shown while start-up runs; the shell's home screen takes its place once it exists.
+    Component {
+        id: startPage
+        Item {
+            AppBar {
+                id: bar
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                title: "ZLRサーバー"
+            }
 
-            ColumnLayout {
-                id: content
-                anchors.centerIn: parent
-                width: parent.width - 48
-                spacing: 12
+            ScreenBackground {
+                anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
 
-                Image {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.preferredWidth: 96
-                    Layout.preferredHeight: 96
-                    source: AppPaths.asset("icon.png")
-                    sourceSize.width: 192
-                    sourceSize.height: 192
-                    fillMode: Image.PreserveAspectFit
-                    asynchronous: false
-                }
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "ZLRサーバー"
-                    color: Theme.colors.onSurface
-                    font.family: Theme.data.fontFamily
-                    font.pixelSize: 28
-                    font.bold: true
-                }
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "Zeloraサーバー公式アプリ"
-                    color: Theme.colors.onSurfaceVariant
-                    font.family: Theme.data.fontFamily
-                    font.pixelSize: 16
+                AppCard {
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 48, 420)
+                    height: content.implicitHeight + 64
+
+                    ColumnLayout {
+                        id: content
+                        anchors.centerIn: parent
+                        width: parent.width - 48
+                        spacing: 12
+
+                        Image {
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.preferredWidth: 96
+                            Layout.preferredHeight: 96
+                            source: AppPaths.asset("icon.png")
+                            sourceSize.width: 192
+                            sourceSize.height: 192
+                            fillMode: Image.PreserveAspectFit
+                            asynchronous: false
+                        }
+                        Text {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: "ZLRサーバー"
+                            color: Theme.colors.onSurface
+                            font.family: Theme.data.fontFamily
+                            font.pixelSize: 28
+                            font.bold: true
+                        }
+                        Text {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: "Zeloraサーバー公式アプリ"
+                            color: Theme.colors.onSurfaceVariant
+                            font.family: Theme.data.fontFamily
+                            font.pixelSize: 16
+                        }
+                    }
                 }
             }
         }

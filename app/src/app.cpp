@@ -1,61 +1,132 @@
 #include "app.h"
 
 #include "providers/AppDataProvider.h"
+#include "providers/AuthProvider.h"
+#include "providers/PurchasesProvider.h"
 #include "providers/RulesProvider.h"
+#include "providers/SubscriptionProvider.h"
 #include "providers/ThemeProvider.h"
-#include "theme/ActiveTheme.h"
+#include "services/ApiService.h"
 #include "utils/DebugLog.h"
+#include "utils/ErrorText.h"
 
-#include <QQmlEngine>
-#include <QQuickView>
-#include <exception>
+#include <QGuiApplication>
+#include <QPointer>
 
-MyApp::MyApp(QQuickView *view)
-    : QObject(view)
-    , _view(view)
-    , _appDataProvider(new AppDataProvider(this))
-    , _themeProvider(new ThemeProvider(this))
-    , _rulesProvider(new RulesProvider(this))
-    , _activeTheme(new ActiveTheme(_themeProvider, this))
+namespace {
+// Starts a task that reports nothing: the notifiers handle and log their own failures.
+void detach(QCoro::Task<> task)
 {
+    [](QCoro::Task<> t) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            debugLog(QStringLiteral("[MyApp] ") + errorText(std::current_exception()));
+        }
+    }(std::move(task));
+}
+} // namespace
+
+MyApp::MyApp(ThemeProvider *theme, AuthService *auth, ApiService *api, QObject *parent)
+    : QObject(parent)
+    , _authProvider(new AuthProvider(auth, api, this))
+    , _purchasesProvider(new PurchasesProvider(
+          [api] { return (api ? *api : ApiService::instance()).getCoinBalance(); }, this))
+    , _subscriptionProvider(new SubscriptionProvider(
+          [api] { return (api ? *api : ApiService::instance()).getSubscription(); },
+          [api](bool enabled) { return (api ? *api : ApiService::instance()).setSubscriptionAutoRenew(enabled); },
+          this))
+    , _appDataProvider(new AppDataProvider(this))
+    , _themeProvider(theme)
+    , _rulesProvider(new RulesProvider(this))
+{
+    AuthProvider::setInstance(_authProvider);
+    PurchasesProvider::setInstance(_purchasesProvider);
+    SubscriptionProvider::setInstance(_subscriptionProvider);
     AppDataProvider::setInstance(_appDataProvider);
     ThemeProvider::setInstance(_themeProvider);
     RulesProvider::setInstance(_rulesProvider);
-    ActiveTheme::setInstance(_activeTheme);
+
+    _lastUid = _authProvider->user() ? std::optional<QString>(_authProvider->uid()) : std::nullopt;
+    connect(_authProvider, &AuthProvider::changed, this, &MyApp::_syncWithAuth);
+    if (qApp) {
+        _wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            // "Back to the foreground": active again after having been something else.
+            if (state == Qt::ApplicationActive && !_wasActive)
+                _onResumed();
+            _wasActive = state == Qt::ApplicationActive;
+        });
+    }
 }
 
 MyApp::~MyApp()
 {
+    // The singletons must not outlive the shell's objects.
+    AuthProvider::setInstance(nullptr);
+    PurchasesProvider::setInstance(nullptr);
+    SubscriptionProvider::setInstance(nullptr);
     AppDataProvider::setInstance(nullptr);
-    ThemeProvider::setInstance(nullptr);
     RulesProvider::setInstance(nullptr);
-    ActiveTheme::setInstance(nullptr);
 }
 
-void MyApp::initialize()
+QCoro::Task<> MyApp::_initialize()
 {
-    // Stored values, in order. A broken preference store ends the sequence where it failed;
-    // the notifiers not yet loaded keep their initial values and the app stays usable.
+    QPointer<MyApp> self(this);
     try {
         _themeProvider->loadPersisted();
         _appDataProvider->loadPersisted();
         _rulesProvider->load();
-    } catch (const std::exception &e) {
-        debugLog(QStringLiteral("[MyApp] 保存済み設定の読み込み失敗: ") + QString::fromUtf8(e.what()));
+        co_await _subscriptionProvider->loadCached();
+        if (!self)
+            co_return;
+        if (_authProvider->user())
+            co_await _purchasesProvider->onSignedIn(_authProvider->uid());
+        else
+            co_await _purchasesProvider->refreshCoinBalance();
+    } catch (...) {
+        debugLog(QStringLiteral("[MyApp] 起動処理を中断: ") + errorText(std::current_exception()));
+        co_return;
+    }
+    if (!self || !_authProvider->user())
+        co_return;
+    try {
+        co_await _authProvider->syncAccount();
+        if (!self)
+            co_return;
+        co_await _authProvider->refreshAccount();
+        if (!self)
+            co_return;
+        co_await _subscriptionProvider->refresh();
+    } catch (...) {
+        // Screens fetch what they need again when they open.
     }
 }
 
-bool MyApp::start()
+void MyApp::_syncWithAuth()
 {
-    initialize();
-    QQmlEngine *engine = _view->engine();
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    _view->setResizeMode(QQuickView::SizeRootObjectToView);
-    _view->setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/Main.qml")));
-    if (_view->status() != QQuickView::Ready || !_view->rootObject()) {
-        for (const auto &error : _view->errors())
-            debugLog(QStringLiteral("[MyApp] ") + error.toString());
-        return false;
+    const std::optional<QString> uid = _authProvider->user() ? std::optional<QString>(_authProvider->uid())
+                                                             : std::nullopt;
+    if (!uid) {
+        if (_lastUid) {
+            _lastUid.reset();
+            detach(_purchasesProvider->onSignedOut());
+        }
+        _subscriptionProvider->clear();
+        return;
     }
-    return true;
+    const bool changed = uid != _lastUid;
+    _lastUid = uid;
+    if (changed)
+        detach(_purchasesProvider->onSignedIn(*uid));
+    if (const auto &account = _authProvider->account())
+        _subscriptionProvider->_apply(account->subscription);
+    else if (changed)
+        detach(_subscriptionProvider->refresh());
+}
+
+void MyApp::_onResumed()
+{
+    if (_authProvider->user())
+        detach(_subscriptionProvider->refresh());
 }

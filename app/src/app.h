@@ -1,38 +1,52 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
+#include <optional>
 
-class QQuickView;
-class ThemeProvider;
-class ActiveTheme;
+class ApiService;
+class AuthService;
+class AuthProvider;
+class PurchasesProvider;
+class SubscriptionProvider;
 class AppDataProvider;
+class ThemeProvider;
 class RulesProvider;
 
-// The application shell: creates the shared state notifiers once, publishes them to the
-// views, loads their stored values and shows the root view in the host's window.
+// The application shell once start-up has let the user through: one instance of every shared
+// state notifier, published to the views by type, kept in step with the signed-in user.
 class MyApp : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit MyApp(QQuickView *view);
+    // `theme` already drives the window's colours; the shell adopts it in its place in the order.
+    // `auth` and `api` default to the process's services.
+    MyApp(ThemeProvider *theme, AuthService *auth = nullptr, ApiService *api = nullptr, QObject *parent = nullptr);
     ~MyApp() override;
 
-    // Loads the root view; false (with the QML errors logged) when it cannot be created.
-    bool start();
-
+    AuthProvider *authProvider() const { return _authProvider; }
+    PurchasesProvider *purchasesProvider() const { return _purchasesProvider; }
+    SubscriptionProvider *subscriptionProvider() const { return _subscriptionProvider; }
     AppDataProvider *appDataProvider() const { return _appDataProvider; }
     ThemeProvider *themeProvider() const { return _themeProvider; }
     RulesProvider *rulesProvider() const { return _rulesProvider; }
-    ActiveTheme *activeTheme() const { return _activeTheme; }
+
+    // Stored values, then the coin balance, then (signed in) the account calls. Steps 1 to 5
+    // end the sequence on a failure; failures of the account calls are ignored.
+    QCoro::Task<> _initialize();
+    // Runs on every change of the authentication state.
+    void _syncWithAuth();
+    // The application came back to the foreground.
+    void _onResumed();
 
 private:
-    void initialize();
-
-    QQuickView *_view;
-    // Created once, in this order, and never replaced.
+    AuthProvider *_authProvider;
+    PurchasesProvider *_purchasesProvider;
+    SubscriptionProvider *_subscriptionProvider;
     AppDataProvider *_appDataProvider;
     ThemeProvider *_themeProvider;
     RulesProvider *_rulesProvider;
-    ActiveTheme *_activeTheme;
+    std::optional<QString> _lastUid;
+    bool _wasActive = false;
 };

@@ -1,13 +1,54 @@
 // The library's entry point, called by the host once its window and engine exist.
 
-#include "app.h"
+#include "AppStart.h"
 #include "platform/HostInterface.h"
 #include "platform/Platform.h"
+#include "providers/ThemeProvider.h"
+#include "theme/ActiveTheme.h"
 #include "theme/Fonts.h"
 #include "utils/AppPaths.h"
+#include "utils/DebugLog.h"
 
+#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <exception>
+
+namespace {
+
+// Owns what the views need from the first frame on: the colour theme and the start-up state.
+class AppRoot : public QObject
+{
+public:
+    explicit AppRoot(QQuickView *view)
+        : QObject(view)
+        , theme(new ThemeProvider(this))
+        , activeTheme(new ActiveTheme(theme, this))
+        , start(new AppStart(theme, nullptr, nullptr, this))
+    {
+        ThemeProvider::setInstance(theme);
+        ActiveTheme::setInstance(activeTheme);
+        AppStart::setInstance(start);
+    }
+    ~AppRoot() override
+    {
+        ThemeProvider::setInstance(nullptr);
+        ActiveTheme::setInstance(nullptr);
+        AppStart::setInstance(nullptr);
+    }
+
+    ThemeProvider *theme;
+    ActiveTheme *activeTheme;
+    AppStart *start;
+};
+
+QCoro::Task<> runStartUp(QPointer<AppStart> start)
+{
+    if (start)
+        co_await start->run();
+}
+
+} // namespace
 
 extern "C" Q_DECL_EXPORT int vellix_app_main(VellixHostContext *context)
 {
@@ -18,6 +59,25 @@ extern "C" Q_DECL_EXPORT int vellix_app_main(VellixHostContext *context)
     Fonts::load();
     // Our own components draw the Material look; the Basic style keeps the controls neutral.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    auto *app = new MyApp(context->view); // owned by the view
-    return app->start() ? 0 : 1;
+
+    QQuickView *view = context->view;
+    auto *root = new AppRoot(view); // owned by the view
+    // The stored colour theme is a local read, so the very first frame already wears it.
+    try {
+        root->theme->loadPersisted();
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("[main] テーマ設定の読み込み失敗: ") + QString::fromUtf8(e.what()));
+    }
+
+    view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/Main.qml")));
+    if (view->status() != QQuickView::Ready || view->rootObject() == nullptr) {
+        for (const auto &error : view->errors())
+            debugLog(QStringLiteral("[main] ") + error.toString());
+        return 1;
+    }
+    // Identity start-up and the ban check wait on the network: after the window is up.
+    runStartUp(root->start);
+    return 0;
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "utils/QmlSingleton.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class ApiService;
+class AuthService;
+class MyApp;
+class ThemeProvider;
+
+// What the window shows at the top level: the start page while the identity service starts
+// and a remembered user's ban state is checked, then either the ban notice for the rest of the
+// run or the application shell.
+class AppStart : public QObject, public QmlSingleton<AppStart>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(Phase phase READ phase NOTIFY changed)
+
+public:
+    enum class Phase { Starting, Banned, Running };
+    Q_ENUM(Phase)
+
+    AppStart(ThemeProvider *theme, AuthService *auth = nullptr, ApiService *api = nullptr, QObject *parent = nullptr);
+
+    Phase phase() const { return _phase; }
+    MyApp *shell() const;
+
+    // The start-up sequence; never fails (every failure of the ban check lets the user through).
+    QCoro::Task<> run();
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<bool> isBanned();
+    void startShell();
+
+    ThemeProvider *_theme;
+    AuthService *_auth;
+    ApiService *_api;
+    Phase _phase = Phase::Starting;
+    QPointer<MyApp> _shell;
+};
