@@ -111,7 +111,8 @@ public:
 
     virtual std::optional<IdentityUser> currentUser() const = 0;
     // Calls `listener` with the user (or none) at every sign-in and sign-out, until `context`
-    // is destroyed. Returns false when it could not be registered.
+    // is destroyed; once initialised, a new listener first hears the present state (queued).
+    // Returns false when it could not be registered.
     virtual bool addAuthStateListener(QObject *context,
                                       std::function<void(const std::optional<IdentityUser> &)> listener) = 0;
 
