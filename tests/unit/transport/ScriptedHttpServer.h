@@ -64,6 +64,7 @@ public:
     }
 
     bool listen() { return _server.listen(QHostAddress::LocalHost); }
+    void close() { _server.close(); }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
 
     void script(QList<ScriptedAnswer> answers) { _answers = std::move(answers); _next = 0; }
