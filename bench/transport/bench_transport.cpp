@@ -11,10 +11,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QThread>
-#include <QTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -23,8 +23,8 @@ namespace {
 class BenchApi : public ApiService
 {
 public:
-    using ApiService::ApiService;
     using ApiService::_get;
+    using ApiService::ApiService;
 };
 
 const QByteArray answer = R"({"online":true,"players":42,"motd":"Zelora","version":"1.21"})";
@@ -59,16 +59,20 @@ public:
         _anchor = new QObject;
         _anchor->moveToThread(&_thread);
         _thread.start();
-        QMetaObject::invokeMethod(_anchor, [this] {
-            _server = new ScriptedHttpServer;
-            _server->script({ScriptedAnswer::json(200, answer)});
-            _ok = _server->listen();
-            _url = _server->baseUrl();
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            _anchor,
+            [this] {
+                _server = new ScriptedHttpServer;
+                _server->script({ScriptedAnswer::json(200, answer)});
+                _ok = _server->listen();
+                _url = _server->baseUrl();
+            },
+            Qt::BlockingQueuedConnection);
     }
     ~ServerThread()
     {
-        QMetaObject::invokeMethod(_anchor, [this] { delete _server; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            _anchor, [this] { delete _server; }, Qt::BlockingQueuedConnection);
         _anchor->deleteLater();
         _thread.quit();
         _thread.wait();
@@ -78,7 +82,8 @@ public:
     int connections()
     {
         int n = 0;
-        QMetaObject::invokeMethod(_anchor, [this, &n] { n = _server->connections(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            _anchor, [this, &n] { n = _server->connections(); }, Qt::BlockingQueuedConnection);
         return n;
     }
 
@@ -126,7 +131,8 @@ Run runOnce()
             QTimer::singleShot(15000, &loop, &QEventLoop::quit);
             loop.exec();
             // The same result as the service's: the answer's object.
-            const bool ok = reply->isFinished()
+            const bool ok =
+                reply->isFinished()
                 && QJsonDocument::fromJson(reply->readAll()).object().contains(QStringLiteral("online"));
             const double ms = t.nsecsElapsed() / 1e6;
             reply->deleteLater();
@@ -177,13 +183,18 @@ int main(int argc, char **argv)
         bareConnections = qMax(bareConnections, r.bareConnections);
         apiConnections = qMax(apiConnections, r.apiConnections);
         failures += r.failures;
-        std::printf("run %d: bare %.3f ms, ApiService %.3f ms, ratio %.3f\n", i + 1, r.bareMs, r.apiMs, ratios.last());
+        std::printf("run %d: bare %.3f ms, ApiService %.3f ms, ratio %.3f\n", i + 1, r.bareMs, r.apiMs,
+                    ratios.last());
     }
     Platform::setRegistry(nullptr);
-    std::printf("requests per run:            %d sequential GETs each (after %d warm-up), %d runs\n", rounds, warmup, runs);
-    std::printf("bare QNetworkAccessManager:  median %.3f ms, %d TCP connection(s) per run\n", median(bare), bareConnections);
-    std::printf("ApiService._get:             median %.3f ms, %d TCP connection(s) per run\n", median(api), apiConnections);
-    std::printf("ratio ApiService / bare:     %.3f, median of the runs' ratios (goal <= 1.15)\n", median(ratios));
+    std::printf("requests per run:            %d sequential GETs each (after %d warm-up), %d runs\n", rounds,
+                warmup, runs);
+    std::printf("bare QNetworkAccessManager:  median %.3f ms, %d TCP connection(s) per run\n", median(bare),
+                bareConnections);
+    std::printf("ApiService._get:             median %.3f ms, %d TCP connection(s) per run\n", median(api),
+                apiConnections);
+    std::printf("ratio ApiService / bare:     %.3f, median of the runs' ratios (goal <= 1.15)\n",
+                median(ratios));
     std::printf("connections used by ApiService: %d (goal 1)\n", apiConnections);
     std::printf("failed requests: %d\n", failures);
     return failures ? 1 : 0;

@@ -53,8 +53,7 @@ SecureStoreKeychain::SecureStoreKeychain(QString service, std::chrono::milliseco
     : QObject(parent)
     , _service(std::move(service))
     , _jobLimit(jobLimit)
-{
-}
+{}
 
 QCoro::Task<SecureStore::ReadResult> SecureStoreKeychain::readSecret(QString key)
 {

@@ -9,13 +9,16 @@
 // Every job has a time limit: a keychain that does not answer in time (Secret Service waiting
 // on an unlock prompt nobody can see, for one) counts as no keychain for the rest of the run.
 // The library's plain-text fallback stays off.
-class SecureStoreKeychain : public QObject, public SecureStore
+class SecureStoreKeychain
+    : public QObject
+    , public SecureStore
 {
     Q_OBJECT
     Q_INTERFACES(SecureStore)
 
 public:
-    explicit SecureStoreKeychain(QString service, std::chrono::milliseconds jobLimit = std::chrono::seconds(5),
+    explicit SecureStoreKeychain(QString service,
+                                 std::chrono::milliseconds jobLimit = std::chrono::seconds(5),
                                  QObject *parent = nullptr);
 
     QCoro::Task<ReadResult> readSecret(QString key) override;

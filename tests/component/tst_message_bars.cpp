@@ -30,8 +30,7 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         g_previousHandler(type, context, message);
 }
 
-template<class E>
-std::exception_ptr thrown(E e)
+template<class E> std::exception_ptr thrown(E e)
 {
     try {
         throw e;
@@ -69,9 +68,12 @@ private slots:
         QTest::newRow("api") << 0 << QStringLiteral("入力内容に誤りがあります")
                              << QStringLiteral("[error] ApiException: 入力内容に誤りがあります");
         QTest::newRow("banned") << 1 << QStringLiteral("アカウントが利用停止されています")
-                                << QStringLiteral("[error] BannedException: アカウントが利用停止されています");
-        QTest::newRow("not an AppException") << 2 << QStringLiteral("エラーが発生しました") << QStringLiteral("[error] boom");
-        QTest::newRow("nothing") << 3 << QStringLiteral("エラーが発生しました") << QStringLiteral("[error] unknown error");
+                                << QStringLiteral(
+                                       "[error] BannedException: アカウントが利用停止されています");
+        QTest::newRow("not an AppException")
+            << 2 << QStringLiteral("エラーが発生しました") << QStringLiteral("[error] boom");
+        QTest::newRow("nothing") << 3 << QStringLiteral("エラーが発生しました")
+                                 << QStringLiteral("[error] unknown error");
     }
 
     void errorBars()
@@ -79,10 +81,12 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, shown);
         QFETCH(QString, logLine);
-        const std::exception_ptr error = kind == 0   ? thrown(ApiException(QStringLiteral("validation"), QStringLiteral("入力内容に誤りがあります")))
-                                         : kind == 1 ? thrown(BannedException())
-                                         : kind == 2 ? thrown(std::runtime_error("boom"))
-                                                     : std::exception_ptr();
+        const std::exception_ptr error =
+            kind == 0 ? thrown(
+                ApiException(QStringLiteral("validation"), QStringLiteral("入力内容に誤りがあります")))
+            : kind == 1 ? thrown(BannedException())
+            : kind == 2 ? thrown(std::runtime_error("boom"))
+                        : std::exception_ptr();
         QObject screen;
         showErrorSnackBar(&screen, error);
         QCOMPARE(bars()->current(), shown);

@@ -64,7 +64,6 @@ Failure describe(const std::exception_ptr &error)
 class TestableApi : public ApiService
 {
 public:
-    using ApiService::ApiService;
     using ApiService::_delete;
     using ApiService::_get;
     using ApiService::_multipart;
@@ -72,6 +71,7 @@ public:
     using ApiService::_post;
     using ApiService::_put;
     using ApiService::_send;
+    using ApiService::ApiService;
 };
 
 const QString kNetwork = QString::fromUtf8(AppMessages::network);
@@ -95,10 +95,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        g_previousHandler = qInstallMessageHandler(captureMessage);
-    }
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(captureMessage); }
 
     void init()
     {
@@ -134,61 +131,95 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QByteArray>("result");  // compact JSON of the returned object
-        QTest::addColumn<QString>("logLine");    // a diagnostic line that must be written ("" = none)
+        QTest::addColumn<QByteArray>("result"); // compact JSON of the returned object
+        QTest::addColumn<QString>("logLine");   // a diagnostic line that must be written ("" = none)
 
         const QString generic = QStringLiteral("エラーが発生しました");
         const QString internal = QStringLiteral("サーバーでエラーが発生しました");
         const QString auth = QStringLiteral("再ログインが必要です");
 
-        QTest::newRow("object") << 200 << QByteArray(R"({"a":1,"b":"x"})") << "none" << "" << "" << QByteArray(R"({"a":1,"b":"x"})") << "";
-        QTest::newRow("201 object") << 201 << QByteArray(R"({"id":7})") << "none" << "" << "" << QByteArray(R"({"id":7})") << "";
-        QTest::newRow("empty body") << 200 << QByteArray() << "none" << "" << "" << QByteArray("{}") << "";
-        QTest::newRow("list body") << 200 << QByteArray("[1,2,3]") << "none" << "" << "" << QByteArray("{}") << "";
-        QTest::newRow("number body") << 204 << QByteArray("42") << "none" << "" << "" << QByteArray("{}") << "";
-        QTest::newRow("text body") << 200 << QByteArray(R"("ok")") << "none" << "" << "" << QByteArray("{}") << "";
-        QTest::newRow("malformed utf-8 is replaced") << 200 << QByteArray("{\"n\":\"a\xff\"}") << "none" << "" << ""
-                                                     << QByteArray("{\"n\":\"a\xef\xbf\xbd\"}") << "";
-        QTest::newRow("non-JSON 2xx") << 200 << QByteArray("<html>ok</html>") << "NetworkException" << "" << kNetwork
-                                      << QByteArray() << "[ApiService] GET /things JSONパース失敗: ";
-        QTest::newRow("two values 2xx") << 200 << QByteArray("1,2") << "NetworkException" << "" << kNetwork << QByteArray()
-                                        << "[ApiService] GET /things JSONパース失敗: ";
-        QTest::newRow("blank body 2xx") << 200 << QByteArray("  ") << "NetworkException" << "" << kNetwork << QByteArray()
-                                        << "[ApiService] GET /things JSONパース失敗: ";
-        QTest::newRow("HTML 404") << 404 << QByteArray("<html>missing</html>") << "ApiException" << "internal" << internal
-                                  << QByteArray() << "[ApiService] GET /things HTTP404 code=internal body=<html>missing</html>";
-        QTest::newRow("blank message") << 400 << QByteArray(R"({"error":"validation","message":" \t "})") << "ApiException"
-                                       << "validation" << QStringLiteral("入力内容に誤りがあります") << QByteArray()
-                                       << R"([ApiService] GET /things HTTP400 code=validation body={"error":"validation","message":" \t "})";
-        QTest::newRow("non-blank message") << 400 << QByteArray(R"({"error":"validation","message":"  名前が長すぎます\n"})")
-                                           << "ApiException" << "validation" << QStringLiteral("名前が長すぎます") << QByteArray() << "";
-        QTest::newRow("message without code") << 422 << QByteArray(R"({"message":"だめです"})") << "ApiException" << "internal"
-                                              << QStringLiteral("だめです") << QByteArray() << "";
-        QTest::newRow("null code") << 500 << QByteArray(R"({"error":null})") << "ApiException" << "internal" << internal
-                                   << QByteArray() << R"([ApiService] GET /things HTTP500 code=internal body={"error":null})";
-        QTest::newRow("banned 403") << 403 << QByteArray(R"({"error":"banned","message":"x"})") << "BannedException" << ""
-                                    << QStringLiteral("アカウントが利用停止されています") << QByteArray()
-                                    << "[ApiService] GET /things HTTP403 code=banned body=";
-        QTest::newRow("forbidden 403") << 403 << QByteArray(R"({"error":"forbidden"})") << "ApiException" << "forbidden"
-                                       << QStringLiteral("この操作を行う権限がありません") << QByteArray() << "";
-        QTest::newRow("401 object") << 401 << QByteArray(R"({"error":"token_expired","message":"x"})") << "AuthException"
-                                    << "" << auth << QByteArray() << "[ApiService] GET /things HTTP401 code=token_expired body=";
-        QTest::newRow("401 empty") << 401 << QByteArray() << "AuthException" << "" << auth << QByteArray() << "";
-        QTest::newRow("401 list") << 401 << QByteArray("[1]") << "AuthException" << "" << auth << QByteArray() << "";
-        QTest::newRow("401 html") << 401 << QByteArray("<h1>no</h1>") << "AuthException" << "" << auth << QByteArray() << "";
-        QTest::newRow("401 non-text fields") << 401 << QByteArray(R"({"error":5,"message":{"a":1}})") << "AuthException" << ""
-                                             << auth << QByteArray() << "";
-        QTest::newRow("unknown code") << 409 << QByteArray(R"({"error":"mystery"})") << "ApiException" << "mystery" << generic
-                                      << QByteArray() << "";
-        QTest::newRow("unknown code, blank message") << 409 << QByteArray(R"({"error":"mystery","message":""})")
-                                                     << "ApiException" << "mystery" << generic << QByteArray() << "";
-        QTest::newRow("table code 5xx") << 502 << QByteArray(R"({"error":"upstream"})") << "ApiException" << "upstream"
-                                        << QStringLiteral("サーバーのデータに現在アクセスできません") << QByteArray() << "";
-        QTest::newRow("non-text code") << 400 << QByteArray(R"({"error":12})") << "NetworkException" << "" << kNetwork
-                                       << QByteArray() << "[ApiService] GET /things 通信失敗: ";
-        QTest::newRow("non-text message") << 400 << QByteArray(R"({"error":"validation","message":["x"]})")
-                                          << "NetworkException" << "" << kNetwork << QByteArray()
-                                          << "[ApiService] GET /things 通信失敗: ";
+        QTest::newRow("object") << 200 << QByteArray(R"({"a":1,"b":"x"})") << "none"
+                                << ""
+                                << "" << QByteArray(R"({"a":1,"b":"x"})") << "";
+        QTest::newRow("201 object") << 201 << QByteArray(R"({"id":7})") << "none"
+                                    << ""
+                                    << "" << QByteArray(R"({"id":7})") << "";
+        QTest::newRow("empty body") << 200 << QByteArray() << "none"
+                                    << ""
+                                    << "" << QByteArray("{}") << "";
+        QTest::newRow("list body") << 200 << QByteArray("[1,2,3]") << "none"
+                                   << ""
+                                   << "" << QByteArray("{}") << "";
+        QTest::newRow("number body") << 204 << QByteArray("42") << "none"
+                                     << ""
+                                     << "" << QByteArray("{}") << "";
+        QTest::newRow("text body") << 200 << QByteArray(R"("ok")") << "none"
+                                   << ""
+                                   << "" << QByteArray("{}") << "";
+        QTest::newRow("malformed utf-8 is replaced") << 200 << QByteArray("{\"n\":\"a\xff\"}") << "none"
+                                                     << ""
+                                                     << "" << QByteArray("{\"n\":\"a\xef\xbf\xbd\"}") << "";
+        QTest::newRow("non-JSON 2xx")
+            << 200 << QByteArray("<html>ok</html>") << "NetworkException"
+            << "" << kNetwork << QByteArray() << "[ApiService] GET /things JSONパース失敗: ";
+        QTest::newRow("two values 2xx")
+            << 200 << QByteArray("1,2") << "NetworkException"
+            << "" << kNetwork << QByteArray() << "[ApiService] GET /things JSONパース失敗: ";
+        QTest::newRow("blank body 2xx")
+            << 200 << QByteArray("  ") << "NetworkException"
+            << "" << kNetwork << QByteArray() << "[ApiService] GET /things JSONパース失敗: ";
+        QTest::newRow("HTML 404")
+            << 404 << QByteArray("<html>missing</html>") << "ApiException"
+            << "internal" << internal << QByteArray()
+            << "[ApiService] GET /things HTTP404 code=internal body=<html>missing</html>";
+        QTest::newRow("blank message")
+            << 400 << QByteArray(R"({"error":"validation","message":" \t "})") << "ApiException"
+            << "validation" << QStringLiteral("入力内容に誤りがあります") << QByteArray()
+            << R"([ApiService] GET /things HTTP400 code=validation body={"error":"validation","message":" \t "})";
+        QTest::newRow("non-blank message")
+            << 400 << QByteArray(R"({"error":"validation","message":"  名前が長すぎます\n"})")
+            << "ApiException"
+            << "validation" << QStringLiteral("名前が長すぎます") << QByteArray() << "";
+        QTest::newRow("message without code")
+            << 422 << QByteArray(R"({"message":"だめです"})") << "ApiException"
+            << "internal" << QStringLiteral("だめです") << QByteArray() << "";
+        QTest::newRow("null code") << 500 << QByteArray(R"({"error":null})") << "ApiException"
+                                   << "internal" << internal << QByteArray()
+                                   << R"([ApiService] GET /things HTTP500 code=internal body={"error":null})";
+        QTest::newRow("banned 403") << 403 << QByteArray(R"({"error":"banned","message":"x"})")
+                                    << "BannedException"
+                                    << "" << QStringLiteral("アカウントが利用停止されています")
+                                    << QByteArray() << "[ApiService] GET /things HTTP403 code=banned body=";
+        QTest::newRow("forbidden 403")
+            << 403 << QByteArray(R"({"error":"forbidden"})") << "ApiException"
+            << "forbidden" << QStringLiteral("この操作を行う権限がありません") << QByteArray() << "";
+        QTest::newRow("401 object") << 401 << QByteArray(R"({"error":"token_expired","message":"x"})")
+                                    << "AuthException"
+                                    << "" << auth << QByteArray()
+                                    << "[ApiService] GET /things HTTP401 code=token_expired body=";
+        QTest::newRow("401 empty") << 401 << QByteArray() << "AuthException"
+                                   << "" << auth << QByteArray() << "";
+        QTest::newRow("401 list") << 401 << QByteArray("[1]") << "AuthException"
+                                  << "" << auth << QByteArray() << "";
+        QTest::newRow("401 html") << 401 << QByteArray("<h1>no</h1>") << "AuthException"
+                                  << "" << auth << QByteArray() << "";
+        QTest::newRow("401 non-text fields")
+            << 401 << QByteArray(R"({"error":5,"message":{"a":1}})") << "AuthException"
+            << "" << auth << QByteArray() << "";
+        QTest::newRow("unknown code") << 409 << QByteArray(R"({"error":"mystery"})") << "ApiException"
+                                      << "mystery" << generic << QByteArray() << "";
+        QTest::newRow("unknown code, blank message")
+            << 409 << QByteArray(R"({"error":"mystery","message":""})") << "ApiException"
+            << "mystery" << generic << QByteArray() << "";
+        QTest::newRow("table code 5xx")
+            << 502 << QByteArray(R"({"error":"upstream"})") << "ApiException"
+            << "upstream" << QStringLiteral("サーバーのデータに現在アクセスできません") << QByteArray() << "";
+        QTest::newRow("non-text code")
+            << 400 << QByteArray(R"({"error":12})") << "NetworkException"
+            << "" << kNetwork << QByteArray() << "[ApiService] GET /things 通信失敗: ";
+        QTest::newRow("non-text message")
+            << 400 << QByteArray(R"({"error":"validation","message":["x"]})") << "NetworkException"
+            << "" << kNetwork << QByteArray() << "[ApiService] GET /things 通信失敗: ";
     }
 
     void answers()
@@ -212,7 +243,8 @@ private slots:
             QCOMPARE(QJsonDocument(*out.value).toJson(QJsonDocument::Compact), result);
         if (!logLine.isEmpty()) {
             const QStringList lines = logLines();
-            QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(logLine); }),
+            QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                                 [&](const QString &l) { return l.startsWith(logLine); }),
                      qPrintable(lines.join(QLatin1Char('\n'))));
         }
         QCOMPARE(_server->requests().size(), 1);
@@ -267,12 +299,14 @@ private slots:
         QTest::addColumn<bool>("withQuery");
         QTest::addColumn<QByteArray>("target");
         QTest::newRow("plain path") << "/server/status" << false << QByteArray("/server/status");
-        QTest::newRow("path keeps its own query") << "/rankings/points?period=week" << false
-                                                  << QByteArray("/rankings/points?period=week");
-        QTest::newRow("query encoded") << "/players/search" << true
-                                       << QByteArray("/players/search?q=a%20b%26c%3Dd%2Be%2F%C3%BC%23&page=2");
-        QTest::newRow("query replaces the path's") << "/players/search?old=1" << true
-                                                   << QByteArray("/players/search?q=a%20b%26c%3Dd%2Be%2F%C3%BC%23&page=2");
+        QTest::newRow("path keeps its own query")
+            << "/rankings/points?period=week" << false << QByteArray("/rankings/points?period=week");
+        QTest::newRow("query encoded")
+            << "/players/search" << true
+            << QByteArray("/players/search?q=a%20b%26c%3Dd%2Be%2F%C3%BC%23&page=2");
+        QTest::newRow("query replaces the path's")
+            << "/players/search?old=1" << true
+            << QByteArray("/players/search?q=a%20b%26c%3Dd%2Be%2F%C3%BC%23&page=2");
     }
 
     void urls()
@@ -282,7 +316,8 @@ private slots:
         QFETCH(QByteArray, target);
         std::optional<ApiService::Pairs> query;
         if (withQuery)
-            query = ApiService::Pairs{{QStringLiteral("q"), QStringLiteral("a b&c=d+e/ü#")}, {QStringLiteral("page"), QStringLiteral("2")}};
+            query = ApiService::Pairs{{QStringLiteral("q"), QStringLiteral("a b&c=d+e/ü#")},
+                                      {QStringLiteral("page"), QStringLiteral("2")}};
         const auto out = runTask(_api->_get(path, query));
         QVERIFY(!out.error);
         QCOMPARE(_server->requests().size(), 1);
@@ -292,7 +327,8 @@ private slots:
     void closedConnections_data()
     {
         QTest::addColumn<QString>("method");
-        QTest::addColumn<QList<int>>("script"); // 0 = reset, 1 = close without answer, 2 = cut mid-body, 200 = answer
+        QTest::addColumn<QList<int>>(
+            "script"); // 0 = reset, 1 = close without answer, 2 = cut mid-body, 200 = answer
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("resendLines");
@@ -324,12 +360,14 @@ private slots:
         QVERIFY(out.finished);
         QCOMPARE(describe(out.error).kind, kind);
         QCOMPARE(_server->requests().size(), requests);
-        const QString resendLine = QStringLiteral("[ApiService] ") + method + QStringLiteral(" /r 接続が閉じられていたため再接続");
+        const QString resendLine =
+            QStringLiteral("[ApiService] ") + method + QStringLiteral(" /r 接続が閉じられていたため再接続");
         QCOMPARE(logLines().count(resendLine), resendLines);
         if (kind != QLatin1String("none")) {
             const QStringList lines = logLines();
             QVERIFY(std::any_of(lines.begin(), lines.end(), [&](const QString &l) {
-                return l.startsWith(QStringLiteral("[ApiService] ") + method + QStringLiteral(" /r 通信失敗: "));
+                return l.startsWith(QStringLiteral("[ApiService] ") + method
+                                    + QStringLiteral(" /r 通信失敗: "));
             }));
         }
     }
@@ -356,7 +394,8 @@ private slots:
         QVERIFY(out.finished);
         QCOMPARE(describe(out.error).kind, kind);
         if (kind == QLatin1String("none"))
-            QCOMPARE(out.value->value(QStringLiteral("payload")).toString(), QStringLiteral("0123456789abcdefghij"));
+            QCOMPARE(out.value->value(QStringLiteral("payload")).toString(),
+                     QStringLiteral("0123456789abcdefghij"));
         else
             QCOMPARE(describe(out.error).message, kNetwork);
         // A time-out is not a closed connection: no second attempt.
@@ -368,9 +407,12 @@ private slots:
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("tokenErrorCode");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("no user") << false << "" << "AuthException";
-        QTest::newRow("empty token") << true << "empty" << "AuthException";
-        QTest::newRow("refresh failed") << true << "network-request-failed" << "NetworkException";
+        QTest::newRow("no user") << false << ""
+                                 << "AuthException";
+        QTest::newRow("empty token") << true << "empty"
+                                     << "AuthException";
+        QTest::newRow("refresh failed") << true << "network-request-failed"
+                                        << "NetworkException";
     }
 
     void tokenMissing()
@@ -385,7 +427,8 @@ private slots:
             _identity->tokenError = IdentityError{tokenErrorCode, {}};
         const auto get = runTask(request(QStringLiteral("GET"), QStringLiteral("/x")));
         QCOMPARE(describe(get.error).kind, kind);
-        const auto multipart = runTask(_api->_multipart(QStringLiteral("POST"), QStringLiteral("/posts"), {}));
+        const auto multipart =
+            runTask(_api->_multipart(QStringLiteral("POST"), QStringLiteral("/posts"), {}));
         QCOMPARE(describe(multipart.error).kind, kind);
         QCOMPARE(_server->requests().size(), 0);
         QCOMPARE(_identity->tokenCalls, signedIn ? 2 : 0);
@@ -406,9 +449,11 @@ private slots:
 
         const auto out = runTask(_api->_multipart(
             QStringLiteral("PATCH"), QStringLiteral("/guilds/g1"),
-            {{QStringLiteral("name"), QStringLiteral("ゼロ団")}, {QStringLiteral("tag"), QStringLiteral("Z")}},
+            {{QStringLiteral("name"), QStringLiteral("ゼロ団")},
+             {QStringLiteral("tag"), QStringLiteral("Z")}},
             {{QStringLiteral("icon"), dir.filePath(QStringLiteral("icon.png"))}},
-            {{QStringLiteral("images"), {dir.filePath(QStringLiteral("b.jpg")), dir.filePath(QStringLiteral("a.jpg"))}}}));
+            {{QStringLiteral("images"),
+              {dir.filePath(QStringLiteral("b.jpg")), dir.filePath(QStringLiteral("a.jpg"))}}}));
         QVERIFY(!out.error);
         QCOMPARE(out.value->value(QStringLiteral("id")).toString(), QStringLiteral("p1"));
         QCOMPARE(_server->requests().size(), 1);
@@ -423,7 +468,10 @@ private slots:
         if (boundary.startsWith('"'))
             boundary = boundary.mid(1, boundary.size() - 2);
 
-        struct Part { QByteArray disposition, type, body; };
+        struct Part
+        {
+            QByteArray disposition, type, body;
+        };
         QList<Part> parts;
         const QByteArray delimiter = "--" + boundary;
         qsizetype pos = req.body.indexOf(delimiter);
@@ -483,7 +531,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("x");
         f.close();
-        _server->script({answer == 0 ? ScriptedAnswer::reset() : ScriptedAnswer::json(answer, R"({"error":"validation"})"),
+        _server->script({answer == 0 ? ScriptedAnswer::reset()
+                                     : ScriptedAnswer::json(answer, R"({"error":"validation"})"),
                          ScriptedAnswer::json(200, "{}")});
         const QString file = missingFile ? dir.filePath(QStringLiteral("gone.png")) : f.fileName();
         const auto out = runTask(_api->_multipart(QStringLiteral("POST"), QStringLiteral("/posts"),
@@ -493,9 +542,11 @@ private slots:
         QCOMPARE(_server->requests().size(), requests);
         if (kind == QLatin1String("NetworkException")) {
             const QStringList lines = logLines();
-            QVERIFY2(std::any_of(lines.begin(), lines.end(), [](const QString &l) {
-                         return l.startsWith(QStringLiteral("[ApiService] POST /posts multipart失敗: "));
-                     }),
+            QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                                 [](const QString &l) {
+                                     return l.startsWith(
+                                         QStringLiteral("[ApiService] POST /posts multipart失敗: "));
+                                 }),
                      qPrintable(lines.join(QLatin1Char('\n'))));
         }
     }
@@ -514,14 +565,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("api") << ApiException(QStringLiteral("x"), QStringLiteral("m")).toString() << "ApiException: m";
-        QTest::newRow("network") << NetworkException(QStringLiteral("cause")).toString() << "NetworkException: " + kNetwork;
-        QTest::newRow("auth") << AuthException().toString() << QStringLiteral("AuthException: 再ログインが必要です");
-        QTest::newRow("banned") << BannedException().toString() << QStringLiteral("BannedException: アカウントが利用停止されています");
-        QTest::newRow("identity known") << FirebaseAuthUserException(QStringLiteral("wrong-password")).toString()
-                                        << QStringLiteral("FirebaseAuthUserException: メールアドレスまたはパスワードが正しくありません");
-        QTest::newRow("identity unknown") << FirebaseAuthUserException(QStringLiteral("quota-exceeded")).toString()
-                                          << QStringLiteral("FirebaseAuthUserException: エラーが発生しました");
+        QTest::newRow("api") << ApiException(QStringLiteral("x"), QStringLiteral("m")).toString()
+                             << "ApiException: m";
+        QTest::newRow("network") << NetworkException(QStringLiteral("cause")).toString()
+                                 << "NetworkException: " + kNetwork;
+        QTest::newRow("auth") << AuthException().toString()
+                              << QStringLiteral("AuthException: 再ログインが必要です");
+        QTest::newRow("banned") << BannedException().toString()
+                                << QStringLiteral("BannedException: アカウントが利用停止されています");
+        QTest::newRow("identity known")
+            << FirebaseAuthUserException(QStringLiteral("wrong-password")).toString()
+            << QStringLiteral("FirebaseAuthUserException: メールアドレスまたはパスワードが正しくありません");
+        QTest::newRow("identity unknown")
+            << FirebaseAuthUserException(QStringLiteral("quota-exceeded")).toString()
+            << QStringLiteral("FirebaseAuthUserException: エラーが発生しました");
     }
 
     void textForm()

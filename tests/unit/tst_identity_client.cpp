@@ -11,7 +11,9 @@
 
 namespace {
 
-class MapStore : public QObject, public SecureStore
+class MapStore
+    : public QObject
+    , public SecureStore
 {
     Q_OBJECT
     Q_INTERFACES(SecureStore)
@@ -20,7 +22,8 @@ public:
     QHash<QString, QString> secrets;
     QCoro::Task<ReadResult> readSecret(QString key) override
     {
-        co_return secrets.contains(key) ? ReadResult{Status::Ok, secrets.value(key)} : ReadResult{Status::NotFound, {}};
+        co_return secrets.contains(key) ? ReadResult{Status::Ok, secrets.value(key)}
+                                        : ReadResult{Status::NotFound, {}};
     }
     QCoro::Task<Status> writeSecret(QString key, QString value) override
     {
@@ -39,7 +42,8 @@ QByteArray serviceError(const QByteArray &message)
     return R"({"error":{"code":400,"message":")" + message + R"(","errors":[]}})";
 }
 
-const FirebaseOptions options{QStringLiteral("key"), QStringLiteral("app"), QStringLiteral("1"), QStringLiteral("demo-test")};
+const FirebaseOptions options{QStringLiteral("key"), QStringLiteral("app"), QStringLiteral("1"),
+                              QStringLiteral("demo-test")};
 
 } // namespace
 
@@ -52,21 +56,36 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("code");
-        QTest::newRow("EMAIL_EXISTS") << "EMAIL_EXISTS" << "email-already-in-use";
-        QTest::newRow("INVALID_PASSWORD") << "INVALID_PASSWORD" << "wrong-password";
-        QTest::newRow("EMAIL_NOT_FOUND") << "EMAIL_NOT_FOUND" << "user-not-found";
-        QTest::newRow("INVALID_LOGIN_CREDENTIALS") << "INVALID_LOGIN_CREDENTIALS" << "invalid-credential";
-        QTest::newRow("WEAK_PASSWORD with text") << "WEAK_PASSWORD : Password should be at least 6 characters" << "weak-password";
-        QTest::newRow("INVALID_EMAIL") << "INVALID_EMAIL" << "invalid-email";
-        QTest::newRow("USER_DISABLED") << "USER_DISABLED" << "user-disabled";
-        QTest::newRow("TOO_MANY_ATTEMPTS_TRY_LATER") << "TOO_MANY_ATTEMPTS_TRY_LATER : Too many" << "too-many-requests";
-        QTest::newRow("FEDERATED_USER_ID_ALREADY_LINKED") << "FEDERATED_USER_ID_ALREADY_LINKED" << "credential-already-in-use";
-        QTest::newRow("CREDENTIAL_ALREADY_IN_USE") << "CREDENTIAL_ALREADY_IN_USE" << "credential-already-in-use";
-        QTest::newRow("OPERATION_NOT_ALLOWED") << "OPERATION_NOT_ALLOWED" << "operation-not-allowed";
-        QTest::newRow("TOKEN_EXPIRED") << "TOKEN_EXPIRED" << "user-token-expired";
-        QTest::newRow("API key") << "API key not valid. Please pass a valid API key." << "invalid-api-key";
-        QTest::newRow("unknown") << "SOMETHING_NEW : details" << "something-new";
-        QTest::newRow("empty") << "" << "internal-error";
+        QTest::newRow("EMAIL_EXISTS") << "EMAIL_EXISTS"
+                                      << "email-already-in-use";
+        QTest::newRow("INVALID_PASSWORD") << "INVALID_PASSWORD"
+                                          << "wrong-password";
+        QTest::newRow("EMAIL_NOT_FOUND") << "EMAIL_NOT_FOUND"
+                                         << "user-not-found";
+        QTest::newRow("INVALID_LOGIN_CREDENTIALS") << "INVALID_LOGIN_CREDENTIALS"
+                                                   << "invalid-credential";
+        QTest::newRow("WEAK_PASSWORD with text") << "WEAK_PASSWORD : Password should be at least 6 characters"
+                                                 << "weak-password";
+        QTest::newRow("INVALID_EMAIL") << "INVALID_EMAIL"
+                                       << "invalid-email";
+        QTest::newRow("USER_DISABLED") << "USER_DISABLED"
+                                       << "user-disabled";
+        QTest::newRow("TOO_MANY_ATTEMPTS_TRY_LATER") << "TOO_MANY_ATTEMPTS_TRY_LATER : Too many"
+                                                     << "too-many-requests";
+        QTest::newRow("FEDERATED_USER_ID_ALREADY_LINKED") << "FEDERATED_USER_ID_ALREADY_LINKED"
+                                                          << "credential-already-in-use";
+        QTest::newRow("CREDENTIAL_ALREADY_IN_USE") << "CREDENTIAL_ALREADY_IN_USE"
+                                                   << "credential-already-in-use";
+        QTest::newRow("OPERATION_NOT_ALLOWED") << "OPERATION_NOT_ALLOWED"
+                                               << "operation-not-allowed";
+        QTest::newRow("TOKEN_EXPIRED") << "TOKEN_EXPIRED"
+                                       << "user-token-expired";
+        QTest::newRow("API key") << "API key not valid. Please pass a valid API key."
+                                 << "invalid-api-key";
+        QTest::newRow("unknown") << "SOMETHING_NEW : details"
+                                 << "something-new";
+        QTest::newRow("empty") << ""
+                               << "internal-error";
     }
 
     void serviceMessages()
@@ -94,7 +113,8 @@ private slots:
         client.setCallTimeout(3000);
         probe.close(); // nothing listens there any more
         QVERIFY(runTask(client.initializeApp(options)).value->ok());
-        const auto r = runTask(client.signInWithEmailAndPassword(QStringLiteral("a@example.com"), QStringLiteral("pw-123456")));
+        const auto r = runTask(
+            client.signInWithEmailAndPassword(QStringLiteral("a@example.com"), QStringLiteral("pw-123456")));
         QCOMPARE(r.value->error->code, QStringLiteral("network-request-failed"));
         QVERIFY(!client.currentUser());
     }
@@ -105,9 +125,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("staysSignedIn");
-        QTest::newRow("refresh token revoked") << serviceError("TOKEN_EXPIRED") << 400 << "user-token-expired" << false;
+        QTest::newRow("refresh token revoked")
+            << serviceError("TOKEN_EXPIRED") << 400 << "user-token-expired" << false;
         QTest::newRow("user disabled") << serviceError("USER_DISABLED") << 400 << "user-disabled" << false;
-        QTest::newRow("service trouble") << QByteArray("<html>busy</html>") << 503 << "internal-error" << true;
+        QTest::newRow("service trouble")
+            << QByteArray("<html>busy</html>") << 503 << "internal-error" << true;
     }
 
     void deadSessionSignsOut()
@@ -120,9 +142,10 @@ private slots:
         QVERIFY(server.listen());
         MapStore store;
         // A sign-in kept from an earlier run.
-        store.secrets.insert(FirebaseAuthClient::storeKey(options.projectId),
-                             QStringLiteral(R"({"uid":"u1","email":"a@example.com","email_verified":true,)"
-                                            R"("is_anonymous":false,"providers":["password"],"refresh_token":"rt-1"})"));
+        store.secrets.insert(
+            FirebaseAuthClient::storeKey(options.projectId),
+            QStringLiteral(R"({"uid":"u1","email":"a@example.com","email_verified":true,)"
+                           R"("is_anonymous":false,"providers":["password"],"refresh_token":"rt-1"})"));
         FirebaseAuthClient client(&store, QUrl(server.baseUrl() + QStringLiteral("/itk")),
                                   QUrl(server.baseUrl() + QStringLiteral("/stk")));
         QVERIFY(runTask(client.initializeApp(options)).value->ok());
@@ -152,7 +175,8 @@ private slots:
     {
         MapStore store;
         store.secrets.insert(FirebaseAuthClient::storeKey(options.projectId), QStringLiteral("{not json"));
-        FirebaseAuthClient client(&store, QUrl(QStringLiteral("http://127.0.0.1:9")), QUrl(QStringLiteral("http://127.0.0.1:9")));
+        FirebaseAuthClient client(&store, QUrl(QStringLiteral("http://127.0.0.1:9")),
+                                  QUrl(QStringLiteral("http://127.0.0.1:9")));
         QVERIFY(runTask(client.initializeApp(options)).value->ok());
         QVERIFY(!client.currentUser());
         QVERIFY(store.secrets.isEmpty());
@@ -163,11 +187,14 @@ private slots:
         ScriptedHttpServer server;
         QVERIFY(server.listen());
         MapStore store;
-        store.secrets.insert(FirebaseAuthClient::storeKey(options.projectId),
-                             QStringLiteral(R"({"uid":"u1","email":"a@example.com","providers":["google.com"],"refresh_token":"rt"})"));
+        store.secrets.insert(
+            FirebaseAuthClient::storeKey(options.projectId),
+            QStringLiteral(
+                R"({"uid":"u1","email":"a@example.com","providers":["google.com"],"refresh_token":"rt"})"));
         FirebaseAuthClient client(&store, QUrl(server.baseUrl()), QUrl(server.baseUrl()));
         QVERIFY(runTask(client.initializeApp(options)).value->ok());
-        const auto r = runTask(client.linkWithCredential(AuthCredential::google(QStringLiteral("id"), QStringLiteral("acc"))));
+        const auto r = runTask(
+            client.linkWithCredential(AuthCredential::google(QStringLiteral("id"), QStringLiteral("acc"))));
         QCOMPARE(r.value->error->code, QStringLiteral("provider-already-linked"));
         QCOMPARE(server.requests().size(), 0); // decided without asking the service
     }

@@ -45,16 +45,23 @@ struct AuthCredential
 
     static AuthCredential emailPassword(QString email, QString password)
     {
-        return {QStringLiteral("password"), QStringLiteral("password"), std::move(email), std::move(password), {}, {}};
+        return {QStringLiteral("password"),
+                QStringLiteral("password"),
+                std::move(email),
+                std::move(password),
+                {},
+                {}};
     }
     static AuthCredential google(QString idToken, QString accessToken)
     {
-        return {QStringLiteral("google.com"), QStringLiteral("google.com"), {}, {}, std::move(idToken), std::move(accessToken)};
+        return {QStringLiteral("google.com"), QStringLiteral("google.com"), {}, {},
+                std::move(idToken),           std::move(accessToken)};
     }
     // Apple: the authorization code goes in as the access token, the identity token as the ID token.
     static AuthCredential apple(QString identityToken, QString authorizationCode)
     {
-        return {QStringLiteral("apple.com"), QStringLiteral("oauth"), {}, {}, std::move(identityToken), std::move(authorizationCode)};
+        return {QStringLiteral("apple.com"), QStringLiteral("oauth"),     {}, {},
+                std::move(identityToken),    std::move(authorizationCode)};
     }
 };
 
@@ -67,8 +74,7 @@ struct IdentityError
 };
 
 // The outcome of one operation: a value or an error.
-template<class T>
-struct IdentityResult
+template<class T> struct IdentityResult
 {
     std::optional<T> value;
     std::optional<IdentityError> error;
@@ -79,8 +85,7 @@ struct IdentityResult
 };
 
 struct IdentityDone
-{
-};
+{};
 
 // The result of a sign-in, sign-up or link: the user as it now is.
 struct UserCredential
@@ -116,8 +121,10 @@ public:
     virtual bool addAuthStateListener(QObject *context,
                                       std::function<void(const std::optional<IdentityUser> &)> listener) = 0;
 
-    virtual QCoro::Task<IdentityResult<UserCredential>> signInWithEmailAndPassword(QString email, QString password) = 0;
-    virtual QCoro::Task<IdentityResult<UserCredential>> createUserWithEmailAndPassword(QString email, QString password) = 0;
+    virtual QCoro::Task<IdentityResult<UserCredential>> signInWithEmailAndPassword(QString email,
+                                                                                   QString password) = 0;
+    virtual QCoro::Task<IdentityResult<UserCredential>> createUserWithEmailAndPassword(QString email,
+                                                                                       QString password) = 0;
     virtual QCoro::Task<IdentityResult<UserCredential>> signInWithCredential(AuthCredential credential) = 0;
     virtual QCoro::Task<IdentityResult<UserCredential>> signInAnonymously() = 0;
     virtual QCoro::Task<IdentityResult<IdentityDone>> sendPasswordResetEmail(QString email) = 0;

@@ -5,41 +5,34 @@
 AppException::AppException(QString message)
     : _message(std::move(message))
     , _what(_message.toUtf8())
-{
-}
+{}
 
 ApiException::ApiException(QString code, QString message)
     : AppException(std::move(message))
     , _code(std::move(code))
-{
-}
+{}
 
 NetworkException::NetworkException(QString cause)
     : NetworkException(std::move(cause), QString::fromUtf8(AppMessages::network))
-{
-}
+{}
 
 NetworkException::NetworkException(QString cause, QString message)
     : AppException(std::move(message))
     , _cause(std::move(cause))
-{
-}
+{}
 
 AuthException::AuthException()
     : AppException(QString::fromUtf8(AppMessages::auth))
-{
-}
+{}
 
 BannedException::BannedException()
     : AppException(QString::fromUtf8(AppMessages::banned))
-{
-}
+{}
 
 FirebaseAuthUserException::FirebaseAuthUserException(QString code)
     : AppException(AppMessages::forIdentityCode(code))
     , _code(std::move(code))
-{
-}
+{}
 
 namespace {
 
@@ -57,7 +50,8 @@ const QHash<QString, QString> &apiMessages()
         {QStringLiteral("gift_code_not_found"), QStringLiteral("ギフトコードが見つかりません")},
         {QStringLiteral("gift_code_not_started"),
          QStringLiteral("このギフトコードはまだ引き換え期間ではありません")},
-        {QStringLiteral("gift_code_expired"), QStringLiteral("このギフトコードは引き換え期間が終了しています")},
+        {QStringLiteral("gift_code_expired"),
+         QStringLiteral("このギフトコードは引き換え期間が終了しています")},
         {QStringLiteral("gift_code_exhausted"), QStringLiteral("このギフトコードは引き換え上限に達しました")},
         {QStringLiteral("gift_code_already_used"), QStringLiteral("このギフトコードは引き換え済みです")},
         {QStringLiteral("forbidden"), QStringLiteral("この操作を行う権限がありません")},
@@ -89,7 +83,8 @@ const QHash<QString, QString> &identityMessages()
         {QStringLiteral("user-not-found"), badLogin},
         {QStringLiteral("wrong-password"), badLogin},
         {QStringLiteral("invalid-credential"), badLogin},
-        {QStringLiteral("email-already-in-use"), QStringLiteral("このメールアドレスはすでに登録されています")},
+        {QStringLiteral("email-already-in-use"),
+         QStringLiteral("このメールアドレスはすでに登録されています")},
         {QStringLiteral("weak-password"), QStringLiteral("パスワードは6文字以上で設定してください")},
         {QStringLiteral("requires-recent-login"),
          QStringLiteral("セキュリティのため、再度ログインしてからお試しください")},

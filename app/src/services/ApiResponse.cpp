@@ -53,9 +53,11 @@ QJsonObject ApiService::_handleResponse(const QString &method, const QString &pa
         return v.toString();
     };
     if (status == 401) {
-        debugLog(logPrefix(method, path) + QStringLiteral(" HTTP%1 code=%2 body=%3")
-                                               .arg(status)
-                                               .arg(result.value(QStringLiteral("error")).toString(QStringLiteral("internal")), text));
+        debugLog(
+            logPrefix(method, path)
+            + QStringLiteral(" HTTP%1 code=%2 body=%3")
+                  .arg(status)
+                  .arg(result.value(QStringLiteral("error")).toString(QStringLiteral("internal")), text));
         throw AuthException();
     }
     const QString code = textField(QStringLiteral("error")).value_or(QStringLiteral("internal"));

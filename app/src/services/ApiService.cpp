@@ -49,7 +49,7 @@ bool isClosedConnection(QNetworkReply::NetworkError error)
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        || error == QNetworkReply::ContentReSendError;
+           || error == QNetworkReply::ContentReSendError;
 }
 
 // A request body that cannot be rewound. Qt's HTTP layer silently sends a request again, any
@@ -188,7 +188,8 @@ QCoro::Task<ApiService::Answer> ApiService::awaitAnswer(QNetworkReply *rawReply)
     if (*timedOut) {
         answer.transportFailed = true;
         answer.error = QNetworkReply::TimeoutError;
-        answer.errorText = QStringLiteral("TimeoutException: no answer within %1 ms").arg(_answerTimeout.count());
+        answer.errorText =
+            QStringLiteral("TimeoutException: no answer within %1 ms").arg(_answerTimeout.count());
         co_return answer;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -196,9 +197,10 @@ QCoro::Task<ApiService::Answer> ApiService::awaitAnswer(QNetworkReply *rawReply)
     if (!status.isValid() || isTransportError(answer.error)) {
         answer.transportFailed = true;
         if (isClosedConnection(answer.error))
-            answer.errorText = status.isValid()
-                                   ? QStringLiteral("ClientException: Connection closed while receiving data")
-                                   : QStringLiteral("ClientException: Connection closed before full header was received");
+            answer.errorText =
+                status.isValid()
+                    ? QStringLiteral("ClientException: Connection closed while receiving data")
+                    : QStringLiteral("ClientException: Connection closed before full header was received");
         else
             answer.errorText = QStringLiteral("ClientException: %1 (%2)")
                                    .arg(reply->errorString())
@@ -247,7 +249,8 @@ QCoro::Task<QJsonObject> ApiService::_send(QString method, QString path, std::op
         try {
             const QString token = co_await AuthService::instance().getIdToken(false);
             QNetworkRequest request = baseRequest(url, token);
-            request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json; charset=utf-8"));
+            request.setRawHeader(QByteArrayLiteral("Content-Type"),
+                                 QByteArrayLiteral("application/json; charset=utf-8"));
             request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent);
             QNetworkReply *reply = sendOnce(_network, request, method, payload);
             const Answer answer = co_await awaitAnswer(reply);
@@ -284,7 +287,7 @@ QCoro::Task<QJsonObject> ApiService::_multipart(QString method, QString path, Pa
         const QByteArray boundary = "zelora-" + QUuid::createUuid().toByteArray(QUuid::Id128);
         QByteArray payload;
         const auto addPart = [&payload, &boundary](const QByteArray &disposition, const QByteArray &type,
-                                                    const QByteArray &content) {
+                                                   const QByteArray &content) {
             payload += "--" + boundary + "\r\n";
             payload += "Content-Disposition: " + disposition + "\r\n";
             if (!type.isEmpty())

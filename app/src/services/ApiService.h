@@ -9,9 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <stdexcept>
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 class QNetworkAccessManager;

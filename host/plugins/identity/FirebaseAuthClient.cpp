@@ -58,7 +58,8 @@ std::optional<IdentityError> applyLookup(const QJsonObject &answer, IdentityUser
 
 } // namespace
 
-FirebaseAuthClient::FirebaseAuthClient(SecureStore *store, QUrl identityToolkitUrl, QUrl secureTokenUrl, QObject *parent)
+FirebaseAuthClient::FirebaseAuthClient(SecureStore *store, QUrl identityToolkitUrl, QUrl secureTokenUrl,
+                                       QObject *parent)
     : QObject(parent)
     , _store(store)
     , _toolkitUrl(std::move(identityToolkitUrl))
@@ -99,8 +100,9 @@ QCoro::Task<IdentityResult<IdentityDone>> FirebaseAuthClient::initializeApp(Fire
     _initialized = true;
 
     // A user signed in during an earlier run.
-    const SecureStore::ReadResult stored = _store ? co_await _store->readSecret(storeKey(_options.projectId))
-                                                  : SecureStore::ReadResult{SecureStore::Status::Unavailable, {}};
+    const SecureStore::ReadResult stored =
+        _store ? co_await _store->readSecret(storeKey(_options.projectId))
+               : SecureStore::ReadResult{SecureStore::Status::Unavailable, {}};
     if (stored.status == SecureStore::Status::Unavailable)
         logLine(QStringLiteral("安全な保存先が使えません。ログインはこの実行の間だけ保たれます"));
     if (stored.status != SecureStore::Status::Ok || _session)
@@ -130,8 +132,8 @@ std::optional<IdentityUser> FirebaseAuthClient::currentUser() const
     return _session->user;
 }
 
-bool FirebaseAuthClient::addAuthStateListener(QObject *context,
-                                              std::function<void(const std::optional<IdentityUser> &)> listener)
+bool FirebaseAuthClient::addAuthStateListener(
+    QObject *context, std::function<void(const std::optional<IdentityUser> &)> listener)
 {
     if (context == nullptr || !listener)
         return false;
@@ -172,13 +174,15 @@ QCoro::Task<> FirebaseAuthClient::persist()
         {QStringLiteral("providers"), providers},
         {QStringLiteral("refresh_token"), _session->refreshToken},
     };
-    const SecureStore::Status status =
-        co_await _store->writeSecret(key, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    const SecureStore::Status status = co_await _store->writeSecret(
+        key, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
     if (status != SecureStore::Status::Ok)
-        logLine(QStringLiteral("ログイン情報を安全な保存先に書けません。ログインはこの実行の間だけ保たれます"));
+        logLine(
+            QStringLiteral("ログイン情報を安全な保存先に書けません。ログインはこの実行の間だけ保たれます"));
 }
 
-QCoro::Task<FirebaseAuthClient::Call> FirebaseAuthClient::post(QUrl url, QByteArray body, QByteArray contentType)
+QCoro::Task<FirebaseAuthClient::Call> FirebaseAuthClient::post(QUrl url, QByteArray body,
+                                                               QByteArray contentType)
 {
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("key"), formValue(_options.apiKey));
@@ -186,15 +190,16 @@ QCoro::Task<FirebaseAuthClient::Call> FirebaseAuthClient::post(QUrl url, QByteAr
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setTransferTimeout(_callTimeoutMs);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(_network->post(request, body),
-                                                                   [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        _network->post(request, body), [](QNetworkReply *r) { r->deleteLater(); });
     co_await qCoro(reply.get(), &QNetworkReply::finished);
 
     Call call;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        call.error = failure(QStringLiteral("network-request-failed"),
-                             QStringLiteral("network-request-failed (%1)").arg(static_cast<int>(reply->error())));
+        call.error =
+            failure(QStringLiteral("network-request-failed"),
+                    QStringLiteral("network-request-failed (%1)").arg(static_cast<int>(reply->error())));
         co_return call;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
@@ -202,11 +207,14 @@ QCoro::Task<FirebaseAuthClient::Call> FirebaseAuthClient::post(QUrl url, QByteAr
     const int code = status.toInt();
     if (code >= 200 && code <= 299 && doc.isObject())
         co_return call;
-    const QString message = call.body.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
+    const QString message =
+        call.body.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
     if (message.isEmpty()) {
-        call.error = failure(QStringLiteral("internal-error"), QStringLiteral("internal-error (HTTP %1)").arg(code));
+        call.error =
+            failure(QStringLiteral("internal-error"), QStringLiteral("internal-error (HTTP %1)").arg(code));
     } else {
-        call.error = failure(IdentityErrors::codeForServiceMessage(message), IdentityErrors::serviceCode(message));
+        call.error =
+            failure(IdentityErrors::codeForServiceMessage(message), IdentityErrors::serviceCode(message));
     }
     co_return call;
 }
@@ -215,7 +223,8 @@ QCoro::Task<FirebaseAuthClient::Call> FirebaseAuthClient::toolkit(QString method
 {
     QUrl url = _toolkitUrl;
     url.setPath(url.path() + QStringLiteral("/v1/accounts:") + method);
-    co_return co_await post(url, QJsonDocument(body).toJson(QJsonDocument::Compact), QByteArrayLiteral("application/json"));
+    co_return co_await post(url, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                            QByteArrayLiteral("application/json"));
 }
 
 QCoro::Task<std::optional<IdentityError>> FirebaseAuthClient::lookupInto(Session *session)
@@ -229,25 +238,28 @@ QCoro::Task<std::optional<IdentityError>> FirebaseAuthClient::lookupInto(Session
     co_return result;
 }
 
-QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::finishSignIn(Call call, QString providerId, bool isNewUser)
+QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::finishSignIn(Call call, QString providerId,
+                                                                             bool isNewUser)
 {
     if (call.error)
         co_return IdentityResult<UserCredential>::failure(*call.error);
     const QJsonObject &b = call.body;
     // A federated answer can report its failure inside a successful reply.
     if (b.contains(QStringLiteral("errorMessage")))
-        co_return IdentityResult<UserCredential>::failure(
-            failure(IdentityErrors::codeForServiceMessage(b.value(QString::fromLatin1("errorMessage")).toString()),
-                    IdentityErrors::serviceCode(b.value(QString::fromLatin1("errorMessage")).toString())));
+        co_return IdentityResult<UserCredential>::failure(failure(
+            IdentityErrors::codeForServiceMessage(b.value(QString::fromLatin1("errorMessage")).toString()),
+            IdentityErrors::serviceCode(b.value(QString::fromLatin1("errorMessage")).toString())));
     if (b.value(QStringLiteral("needConfirmation")).toBool())
-        co_return IdentityResult<UserCredential>::failure(failure(QString::fromLatin1("account-exists-with-different-credential")));
+        co_return IdentityResult<UserCredential>::failure(
+            failure(QString::fromLatin1("account-exists-with-different-credential")));
     Session session;
     session.user.uid = b.value(QStringLiteral("localId")).toString();
     session.idToken = b.value(QStringLiteral("idToken")).toString();
     session.refreshToken = b.value(QStringLiteral("refreshToken")).toString();
     session.expiresAt = _clock().addSecs(b.value(QStringLiteral("expiresIn")).toString().toLongLong());
     if (session.idToken.isEmpty() || session.refreshToken.isEmpty() || session.user.uid.isEmpty())
-        co_return IdentityResult<UserCredential>::failure(failure(QString::fromLatin1("internal-error"), QString::fromLatin1("incomplete answer")));
+        co_return IdentityResult<UserCredential>::failure(
+            failure(QString::fromLatin1("internal-error"), QString::fromLatin1("incomplete answer")));
     if (const auto error = co_await lookupInto(&session))
         co_return IdentityResult<UserCredential>::failure(*error);
     UserCredential credential{session.user, providerId,
@@ -257,24 +269,26 @@ QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::finishSignIn(Cal
     co_return IdentityResult<UserCredential>::success(credential);
 }
 
-QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::signInWithEmailAndPassword(QString email, QString password)
+QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::signInWithEmailAndPassword(QString email,
+                                                                                           QString password)
 {
     if (auto e = notReady())
         co_return IdentityResult<UserCredential>::failure(*e);
     const QJsonObject request{{QString::fromLatin1("email"), email},
-                                        {QString::fromLatin1("password"), password},
-                                        {QString::fromLatin1("returnSecureToken"), true}};
+                              {QString::fromLatin1("password"), password},
+                              {QString::fromLatin1("returnSecureToken"), true}};
     const Call call = co_await toolkit(QString::fromLatin1("signInWithPassword"), request);
     co_return co_await finishSignIn(call, QString::fromLatin1("password"), false);
 }
 
-QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::createUserWithEmailAndPassword(QString email, QString password)
+QCoro::Task<IdentityResult<UserCredential>>
+FirebaseAuthClient::createUserWithEmailAndPassword(QString email, QString password)
 {
     if (auto e = notReady())
         co_return IdentityResult<UserCredential>::failure(*e);
     const QJsonObject request{{QString::fromLatin1("email"), email},
-                                        {QString::fromLatin1("password"), password},
-                                        {QString::fromLatin1("returnSecureToken"), true}};
+                              {QString::fromLatin1("password"), password},
+                              {QString::fromLatin1("returnSecureToken"), true}};
     const Call call = co_await toolkit(QString::fromLatin1("signUp"), request);
     co_return co_await finishSignIn(call, QString::fromLatin1("password"), true);
 }
@@ -291,7 +305,8 @@ QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::signInAnonymousl
     co_return co_await finishSignIn(call, {}, true);
 }
 
-QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::idpCall(AuthCredential credential, QString idToken)
+QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::idpCall(AuthCredential credential,
+                                                                        QString idToken)
 {
     if (credential.idToken.isEmpty() && credential.accessToken.isEmpty())
         co_return IdentityResult<UserCredential>::failure(failure(QString::fromLatin1("invalid-credential")));
@@ -310,7 +325,8 @@ QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::idpCall(AuthCred
     co_return co_await finishSignIn(call, credential.providerId, false);
 }
 
-QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::signInWithCredential(AuthCredential credential)
+QCoro::Task<IdentityResult<UserCredential>>
+FirebaseAuthClient::signInWithCredential(AuthCredential credential)
 {
     if (auto e = notReady())
         co_return IdentityResult<UserCredential>::failure(*e);
@@ -327,7 +343,8 @@ QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::linkWithCredenti
         co_return IdentityResult<UserCredential>::failure(failure(QString::fromLatin1("no-current-user")));
     // The service would quietly accept a second credential of a provider the user has.
     if (_session->user.providerIds.contains(credential.providerId))
-        co_return IdentityResult<UserCredential>::failure(failure(QString::fromLatin1("provider-already-linked")));
+        co_return IdentityResult<UserCredential>::failure(
+            failure(QString::fromLatin1("provider-already-linked")));
     const quint64 generation = _generation;
     const auto token = co_await getIdToken(false);
     if (!token.ok())
@@ -337,9 +354,9 @@ QCoro::Task<IdentityResult<UserCredential>> FirebaseAuthClient::linkWithCredenti
     if (credential.providerId != QLatin1String("password"))
         co_return co_await idpCall(std::move(credential), *token.value);
     const QJsonObject request{{QString::fromLatin1("idToken"), *token.value},
-                                        {QString::fromLatin1("email"), credential.email},
-                                        {QString::fromLatin1("password"), credential.password},
-                                        {QString::fromLatin1("returnSecureToken"), true}};
+                              {QString::fromLatin1("email"), credential.email},
+                              {QString::fromLatin1("password"), credential.password},
+                              {QString::fromLatin1("returnSecureToken"), true}};
     const Call call = co_await toolkit(QString::fromLatin1("update"), request);
     co_return co_await finishSignIn(call, QString::fromLatin1("password"), false);
 }
@@ -349,7 +366,7 @@ QCoro::Task<IdentityResult<IdentityDone>> FirebaseAuthClient::sendPasswordResetE
     if (auto e = notReady())
         co_return IdentityResult<IdentityDone>::failure(*e);
     const QJsonObject request{{QString::fromLatin1("requestType"), QString::fromLatin1("PASSWORD_RESET")},
-                                        {QString::fromLatin1("email"), email}};
+                              {QString::fromLatin1("email"), email}};
     const Call call = co_await toolkit(QString::fromLatin1("sendOobCode"), request);
     if (call.error)
         co_return IdentityResult<IdentityDone>::failure(*call.error);
@@ -362,7 +379,7 @@ QCoro::Task<IdentityResult<IdentityDone>> FirebaseAuthClient::sendEmailVerificat
     if (!token.ok())
         co_return IdentityResult<IdentityDone>::failure(*token.error);
     const QJsonObject request{{QString::fromLatin1("requestType"), QString::fromLatin1("VERIFY_EMAIL")},
-                                        {QString::fromLatin1("idToken"), *token.value}};
+                              {QString::fromLatin1("idToken"), *token.value}};
     const Call call = co_await toolkit(QString::fromLatin1("sendOobCode"), request);
     if (call.error)
         co_return IdentityResult<IdentityDone>::failure(*call.error);
@@ -403,7 +420,8 @@ QCoro::Task<IdentityResult<QString>> FirebaseAuthClient::getIdToken(bool forceRe
     const quint64 generation = _generation;
     QUrl url = _tokenUrl;
     url.setPath(url.path() + QStringLiteral("/v1/token"));
-    const QByteArray form = "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(_session->refreshToken);
+    const QByteArray form =
+        "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(_session->refreshToken);
     const Call call = co_await post(url, form, QByteArrayLiteral("application/x-www-form-urlencoded"));
     // Signed out or signed in as someone else meanwhile: this answer belongs to nobody.
     if (generation != _generation || !_session)
@@ -415,9 +433,11 @@ QCoro::Task<IdentityResult<QString>> FirebaseAuthClient::getIdToken(bool forceRe
     const QString idToken = call.body.value(QStringLiteral("id_token")).toString();
     const QString refreshToken = call.body.value(QStringLiteral("refresh_token")).toString();
     if (idToken.isEmpty())
-        co_return IdentityResult<QString>::failure(failure(QString::fromLatin1("internal-error"), QString::fromLatin1("no id_token")));
+        co_return IdentityResult<QString>::failure(
+            failure(QString::fromLatin1("internal-error"), QString::fromLatin1("no id_token")));
     _session->idToken = idToken;
-    _session->expiresAt = _clock().addSecs(call.body.value(QStringLiteral("expires_in")).toString().toLongLong());
+    _session->expiresAt =
+        _clock().addSecs(call.body.value(QStringLiteral("expires_in")).toString().toLongLong());
     if (!refreshToken.isEmpty() && refreshToken != _session->refreshToken) {
         _session->refreshToken = refreshToken;
         co_await persist();
@@ -428,8 +448,9 @@ QCoro::Task<IdentityResult<QString>> FirebaseAuthClient::getIdToken(bool forceRe
 void FirebaseAuthClient::endSessionOn(const IdentityError &error)
 {
     // The service no longer accepts this sign-in; keeping it would only fail again.
-    static const QStringList fatal = {QStringLiteral("user-token-expired"), QStringLiteral("invalid-user-token"),
-                                      QStringLiteral("user-disabled"), QStringLiteral("user-not-found")};
+    static const QStringList fatal = {QStringLiteral("user-token-expired"),
+                                      QStringLiteral("invalid-user-token"), QStringLiteral("user-disabled"),
+                                      QStringLiteral("user-not-found")};
     if (!fatal.contains(error.code) || !_session)
         return;
     logLine(QStringLiteral("サインインが無効になったためサインアウトします: ") + error.detail);

@@ -14,13 +14,17 @@ class QNetworkAccessManager;
 // Firebase Authentication over its REST API (Identity Toolkit and Secure Token). The signed-in
 // user, with its refresh token, is kept in the secure store so that it survives a restart;
 // without a secure store the sign-in lasts only for the run. Tokens never reach a log line.
-class FirebaseAuthClient : public QObject, public IdentityProvider, public FirebaseCore
+class FirebaseAuthClient
+    : public QObject
+    , public IdentityProvider
+    , public FirebaseCore
 {
     Q_OBJECT
     Q_INTERFACES(IdentityProvider FirebaseCore)
 
 public:
-    FirebaseAuthClient(SecureStore *store, QUrl identityToolkitUrl, QUrl secureTokenUrl, QObject *parent = nullptr);
+    FirebaseAuthClient(SecureStore *store, QUrl identityToolkitUrl, QUrl secureTokenUrl,
+                       QObject *parent = nullptr);
     ~FirebaseAuthClient() override;
 
     // For tests: the clock that decides when an ID token has expired.
@@ -36,8 +40,10 @@ public:
     std::optional<IdentityUser> currentUser() const override;
     bool addAuthStateListener(QObject *context,
                               std::function<void(const std::optional<IdentityUser> &)> listener) override;
-    QCoro::Task<IdentityResult<UserCredential>> signInWithEmailAndPassword(QString email, QString password) override;
-    QCoro::Task<IdentityResult<UserCredential>> createUserWithEmailAndPassword(QString email, QString password) override;
+    QCoro::Task<IdentityResult<UserCredential>> signInWithEmailAndPassword(QString email,
+                                                                           QString password) override;
+    QCoro::Task<IdentityResult<UserCredential>> createUserWithEmailAndPassword(QString email,
+                                                                               QString password) override;
     QCoro::Task<IdentityResult<UserCredential>> signInWithCredential(AuthCredential credential) override;
     QCoro::Task<IdentityResult<UserCredential>> signInAnonymously() override;
     QCoro::Task<IdentityResult<IdentityDone>> sendPasswordResetEmail(QString email) override;

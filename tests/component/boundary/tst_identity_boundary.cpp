@@ -6,13 +6,15 @@
 
 #include <QCoroSignal>
 #include <QLibrary>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
 namespace {
 
-class HostSideProvider : public QObject, public IdentityProvider
+class HostSideProvider
+    : public QObject
+    , public IdentityProvider
 {
     Q_OBJECT
     Q_INTERFACES(IdentityProvider)
@@ -27,15 +29,39 @@ public:
             return std::nullopt;
         return IdentityUser{QStringLiteral("u"), {}, false, true, {}};
     }
-    bool addAuthStateListener(QObject *, std::function<void(const std::optional<IdentityUser> &)>) override { return false; }
-    QCoro::Task<IdentityResult<UserCredential>> signInWithEmailAndPassword(QString, QString) override { co_return no<UserCredential>(); }
-    QCoro::Task<IdentityResult<UserCredential>> createUserWithEmailAndPassword(QString, QString) override { co_return no<UserCredential>(); }
-    QCoro::Task<IdentityResult<UserCredential>> signInWithCredential(AuthCredential) override { co_return no<UserCredential>(); }
-    QCoro::Task<IdentityResult<UserCredential>> signInAnonymously() override { co_return no<UserCredential>(); }
-    QCoro::Task<IdentityResult<IdentityDone>> sendPasswordResetEmail(QString) override { co_return no<IdentityDone>(); }
+    bool addAuthStateListener(QObject *, std::function<void(const std::optional<IdentityUser> &)>) override
+    {
+        return false;
+    }
+    QCoro::Task<IdentityResult<UserCredential>> signInWithEmailAndPassword(QString, QString) override
+    {
+        co_return no<UserCredential>();
+    }
+    QCoro::Task<IdentityResult<UserCredential>> createUserWithEmailAndPassword(QString, QString) override
+    {
+        co_return no<UserCredential>();
+    }
+    QCoro::Task<IdentityResult<UserCredential>> signInWithCredential(AuthCredential) override
+    {
+        co_return no<UserCredential>();
+    }
+    QCoro::Task<IdentityResult<UserCredential>> signInAnonymously() override
+    {
+        co_return no<UserCredential>();
+    }
+    QCoro::Task<IdentityResult<IdentityDone>> sendPasswordResetEmail(QString) override
+    {
+        co_return no<IdentityDone>();
+    }
     QCoro::Task<IdentityResult<IdentityDone>> signOut() override { co_return no<IdentityDone>(); }
-    QCoro::Task<IdentityResult<UserCredential>> linkWithCredential(AuthCredential) override { co_return no<UserCredential>(); }
-    QCoro::Task<IdentityResult<IdentityDone>> sendEmailVerification() override { co_return no<IdentityDone>(); }
+    QCoro::Task<IdentityResult<UserCredential>> linkWithCredential(AuthCredential) override
+    {
+        co_return no<UserCredential>();
+    }
+    QCoro::Task<IdentityResult<IdentityDone>> sendEmailVerification() override
+    {
+        co_return no<IdentityDone>();
+    }
     QCoro::Task<IdentityResult<IdentityDone>> reload() override { co_return no<IdentityDone>(); }
 
     QCoro::Task<IdentityResult<QString>> getIdToken(bool) override
@@ -53,8 +79,7 @@ public:
     }
 
 private:
-    template<class T>
-    static IdentityResult<T> no()
+    template<class T> static IdentityResult<T> no()
     {
         return IdentityResult<T>::failure({QStringLiteral("operation-not-allowed"), {}});
     }
@@ -73,8 +98,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
         QTest::newRow("token") << int(HostSideProvider::Mode::Token) << 0 << "tok-across";
-        QTest::newRow("error value") << int(HostSideProvider::Mode::ErrorValue) << 2 << "getIdToken: network-request-failed";
-        QTest::newRow("signed out") << int(HostSideProvider::Mode::SignedOut) << 1 << QStringLiteral("再ログインが必要です");
+        QTest::newRow("error value") << int(HostSideProvider::Mode::ErrorValue) << 2
+                                     << "getIdToken: network-request-failed";
+        QTest::newRow("signed out") << int(HostSideProvider::Mode::SignedOut) << 1
+                                    << QStringLiteral("再ログインが必要です");
         QTest::newRow("thrown in the host") << int(HostSideProvider::Mode::Throws) << 3 << "";
     }
 

@@ -45,7 +45,9 @@ QString authBase()
 const QString projectId = QStringLiteral("demo-vellix");
 
 // The secure store as a map that outlives the client, so a second client plays a restart.
-class MemorySecureStore : public QObject, public SecureStore
+class MemorySecureStore
+    : public QObject
+    , public SecureStore
 {
     Q_OBJECT
     Q_INTERFACES(SecureStore)
@@ -80,7 +82,8 @@ public:
 
 QString uniqueEmail(const QString &tag)
 {
-    return tag + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral("@example.com");
+    return tag + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(12)
+           + QStringLiteral("@example.com");
 }
 
 QString fakeGoogleIdToken(const QString &sub, const QString &email)
@@ -106,11 +109,12 @@ private:
 
     FirebaseAuthClient *newClient()
     {
-        auto *client = new FirebaseAuthClient(_store, QUrl(authBase() + QStringLiteral("/identitytoolkit.googleapis.com")),
-                                              QUrl(authBase() + QStringLiteral("/securetoken.googleapis.com")));
+        auto *client = new FirebaseAuthClient(
+            _store, QUrl(authBase() + QStringLiteral("/identitytoolkit.googleapis.com")),
+            QUrl(authBase() + QStringLiteral("/securetoken.googleapis.com")));
         _clients << client;
-        const auto init = runTask(client->initializeApp({QStringLiteral("demo-api-key"), QStringLiteral("1:0:web:0"),
-                                                         QStringLiteral("0"), projectId}));
+        const auto init = runTask(client->initializeApp(
+            {QStringLiteral("demo-api-key"), QStringLiteral("1:0:web:0"), QStringLiteral("0"), projectId}));
         if (!init.value || !init.value->ok())
             qWarning("initializeApp failed");
         return client;
@@ -128,17 +132,22 @@ private:
     QString storedRefreshToken() const
     {
         const QString raw = _store->secrets.value(FirebaseAuthClient::storeKey(projectId));
-        return QJsonDocument::fromJson(raw.toUtf8()).object().value(QStringLiteral("refresh_token")).toString();
+        return QJsonDocument::fromJson(raw.toUtf8())
+            .object()
+            .value(QStringLiteral("refresh_token"))
+            .toString();
     }
 
     // The emulator's out-of-band codes for an address and a kind of mail.
     QStringList oobCodes(const QString &email, const QString &requestType)
     {
-        QNetworkRequest request(QUrl(authBase() + QStringLiteral("/emulator/v1/projects/") + projectId + QStringLiteral("/oobCodes")));
+        QNetworkRequest request(QUrl(authBase() + QStringLiteral("/emulator/v1/projects/") + projectId
+                                     + QStringLiteral("/oobCodes")));
         QNetworkReply *reply = _net.get(request);
         if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
             return {};
-        const QJsonArray all = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("oobCodes")).toArray();
+        const QJsonArray all =
+            QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("oobCodes")).toArray();
         reply->deleteLater();
         QStringList out;
         for (const QJsonValue &v : all) {
@@ -152,9 +161,12 @@ private:
 
     bool applyOobCode(const QString &code)
     {
-        QNetworkRequest request(QUrl(authBase() + QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:update?key=demo-api-key")));
+        QNetworkRequest request(
+            QUrl(authBase()
+                 + QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:update?key=demo-api-key")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = _net.post(request, QJsonDocument(QJsonObject{{QStringLiteral("oobCode"), code}}).toJson());
+        QNetworkReply *reply =
+            _net.post(request, QJsonDocument(QJsonObject{{QStringLiteral("oobCode"), code}}).toJson());
         if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
             return false;
         reply->deleteLater();
@@ -173,10 +185,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        g_previousHandler = qInstallMessageHandler(captureMessage);
-    }
+    void initTestCase() { g_previousHandler = qInstallMessageHandler(captureMessage); }
 
     void init()
     {
@@ -196,7 +205,8 @@ private slots:
         _secrets.removeAll(QString());
         for (const QString &line : lines)
             for (const QString &secret : _secrets)
-                QVERIFY2(!line.contains(secret), qPrintable(QStringLiteral("secret in log line: ") + line.left(60)));
+                QVERIFY2(!line.contains(secret),
+                         qPrintable(QStringLiteral("secret in log line: ") + line.left(60)));
         _secrets.clear();
         Platform::setRegistry(nullptr);
         qDeleteAll(_clients);
@@ -226,7 +236,8 @@ private slots:
         QVERIFY(!lastEvent);
 
         const QString email = uniqueEmail(QStringLiteral("signup"));
-        const QString password = QStringLiteral("pw-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+        const QString password =
+            QStringLiteral("pw-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
         const UserCredential created = signUp(client, email, password);
         QVERIFY(!created.user.uid.isEmpty());
         QVERIFY(created.isNewUser);
@@ -259,12 +270,30 @@ private slots:
         QTest::addColumn<QString>("email"); // "existing" = the address registered in the test
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("code");
-        QTest::newRow("wrong password") << "signIn" << "existing" << "not-the-password" << "wrong-password";
-        QTest::newRow("unknown user") << "signIn" << "nobody-here@example.com" << "whatever1" << "user-not-found";
-        QTest::newRow("address taken") << "signUp" << "existing" << "another-pw-1" << "email-already-in-use";
-        QTest::newRow("weak password") << "signUp" << "fresh" << "12" << "weak-password";
-        QTest::newRow("malformed address") << "signUp" << "not-an-address" << "secret-pw-1" << "invalid-email";
-        QTest::newRow("reset for unknown address") << "reset" << "nobody-here@example.com" << "" << "user-not-found";
+        QTest::newRow("wrong password") << "signIn"
+                                        << "existing"
+                                        << "not-the-password"
+                                        << "wrong-password";
+        QTest::newRow("unknown user") << "signIn"
+                                      << "nobody-here@example.com"
+                                      << "whatever1"
+                                      << "user-not-found";
+        QTest::newRow("address taken") << "signUp"
+                                       << "existing"
+                                       << "another-pw-1"
+                                       << "email-already-in-use";
+        QTest::newRow("weak password") << "signUp"
+                                       << "fresh"
+                                       << "12"
+                                       << "weak-password";
+        QTest::newRow("malformed address") << "signUp"
+                                           << "not-an-address"
+                                           << "secret-pw-1"
+                                           << "invalid-email";
+        QTest::newRow("reset for unknown address") << "reset"
+                                                   << "nobody-here@example.com"
+                                                   << ""
+                                                   << "user-not-found";
     }
 
     void failureCodes()
@@ -326,7 +355,8 @@ private slots:
 
         const QString email = uniqueEmail(QStringLiteral("link"));
         _secrets << QStringLiteral("link-pw-123");
-        const auto linked = runTask(client->linkWithCredential(AuthCredential::emailPassword(email, QStringLiteral("link-pw-123"))));
+        const auto linked = runTask(
+            client->linkWithCredential(AuthCredential::emailPassword(email, QStringLiteral("link-pw-123"))));
         QVERIFY2(linked.value->ok(), qPrintable(linked.value->error ? linked.value->error->code : QString()));
         QCOMPARE(client->currentUser()->uid, uid);
         QVERIFY(!client->currentUser()->isAnonymous);
@@ -341,11 +371,11 @@ private slots:
         QVERIFY(client->currentUser()->providerIds.contains(QStringLiteral("password")));
 
         // Providers the user has already: refused before the service is asked.
-        const auto again = runTask(client->linkWithCredential(
-            AuthCredential::google(fakeGoogleIdToken(sub + QStringLiteral("x"), email), QStringLiteral("fake"))));
+        const auto again = runTask(client->linkWithCredential(AuthCredential::google(
+            fakeGoogleIdToken(sub + QStringLiteral("x"), email), QStringLiteral("fake"))));
         QCOMPARE(again.value->error->code, QStringLiteral("provider-already-linked"));
-        const auto emailAgain = runTask(client->linkWithCredential(
-            AuthCredential::emailPassword(uniqueEmail(QStringLiteral("other")), QStringLiteral("other-pw-1"))));
+        const auto emailAgain = runTask(client->linkWithCredential(AuthCredential::emailPassword(
+            uniqueEmail(QStringLiteral("other")), QStringLiteral("other-pw-1"))));
         QCOMPARE(emailAgain.value->error->code, QStringLiteral("provider-already-linked"));
         QCOMPARE(client->currentUser()->uid, uid);
 
@@ -369,7 +399,8 @@ private slots:
         FirebaseAuthClient *client = newClient();
         QDateTime now = QDateTime::currentDateTimeUtc();
         client->setClock([&now] { return now; });
-        QVERIFY(!signUp(client, uniqueEmail(QStringLiteral("token")), QStringLiteral("token-pw-1")).user.uid.isEmpty());
+        QVERIFY(!signUp(client, uniqueEmail(QStringLiteral("token")), QStringLiteral("token-pw-1"))
+                     .user.uid.isEmpty());
         const QString first = token(client);
         QVERIFY(!first.isEmpty());
         QCOMPARE(token(client), first); // still fresh: no new token
@@ -391,7 +422,8 @@ private slots:
     void restartFindsTheUser()
     {
         FirebaseAuthClient *first = newClient();
-        const UserCredential created = signUp(first, uniqueEmail(QStringLiteral("restart")), QStringLiteral("restart-pw-1"));
+        const UserCredential created =
+            signUp(first, uniqueEmail(QStringLiteral("restart")), QStringLiteral("restart-pw-1"));
         QVERIFY(!created.user.uid.isEmpty());
 
         FirebaseAuthClient *second = newClient();
@@ -414,7 +446,8 @@ private slots:
         FirebaseAuthClient *restarted = newClient();
         QVERIFY(!restarted->currentUser());
         QMutexLocker lock(&g_logMutex);
-        QVERIFY(g_log.contains(QStringLiteral("[FirebaseAuth] 安全な保存先が使えません。ログインはこの実行の間だけ保たれます")));
+        QVERIFY(g_log.contains(
+            QStringLiteral("[FirebaseAuth] 安全な保存先が使えません。ログインはこの実行の間だけ保たれます")));
     }
 
     void applicationSideToken()

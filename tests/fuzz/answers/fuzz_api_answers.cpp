@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool success = status >= 200 && status <= 299;
 
     try {
-        const QJsonObject result = ApiService::_handleResponse(QStringLiteral("GET"), QStringLiteral("/fuzz"), status, body);
+        const QJsonObject result =
+            ApiService::_handleResponse(QStringLiteral("GET"), QStringLiteral("/fuzz"), status, body);
         if (!success)
             std::abort(); // an error status never yields a result
     } catch (const ApiException &e) {

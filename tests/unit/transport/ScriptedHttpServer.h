@@ -45,7 +45,10 @@ struct ScriptedAnswer
     int headerDelayMs = 0; // before the status line
     int bodyPauseMs = 0;   // between the first half of the body and the rest
 
-    static ScriptedAnswer json(int status, QByteArray body) { return {Kind::Respond, status, std::move(body)}; }
+    static ScriptedAnswer json(int status, QByteArray body)
+    {
+        return {Kind::Respond, status, std::move(body)};
+    }
     static ScriptedAnswer reset() { return {Kind::Reset}; }
     static ScriptedAnswer close() { return {Kind::Close}; }
     // Status line, headers and half the body, then a reset.
@@ -67,8 +70,15 @@ public:
     void close() { _server.close(); }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
 
-    void script(QList<ScriptedAnswer> answers) { _answers = std::move(answers); _next = 0; }
-    void setHandler(std::function<ScriptedAnswer(const ScriptedRequest &)> handler) { _handler = std::move(handler); }
+    void script(QList<ScriptedAnswer> answers)
+    {
+        _answers = std::move(answers);
+        _next = 0;
+    }
+    void setHandler(std::function<ScriptedAnswer(const ScriptedRequest &)> handler)
+    {
+        _handler = std::move(handler);
+    }
 
     const QList<ScriptedRequest> &requests() const { return _requests; }
     int connections() const { return _connections; }
@@ -141,12 +151,18 @@ private:
     static QByteArray reason(int status)
     {
         switch (status) {
-        case 200: return "OK";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
         }
     }
 
@@ -157,13 +173,17 @@ private:
         if (a.kind == ScriptedAnswer::Kind::Reset || a.kind == ScriptedAnswer::Kind::CutBody) {
             if (a.kind == ScriptedAnswer::Kind::CutBody) {
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                              + QByteArray::number(a.body.size()) + "\r\n\r\n" + a.body.left(a.body.size() / 2));
+                              + QByteArray::number(a.body.size()) + "\r\n\r\n"
+                              + a.body.left(a.body.size() / 2));
                 socket->flush();
                 socket->waitForBytesWritten(1000);
             }
 #ifdef Q_OS_UNIX
             // Linger zero: close() sends a reset instead of a normal end of stream.
-            struct linger l{1, 0};
+            struct linger l
+            {
+                1, 0
+            };
             ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &l, sizeof l);
 #endif
             socket->abort();

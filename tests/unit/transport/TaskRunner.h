@@ -6,8 +6,7 @@
 #include <optional>
 
 // Runs a task to its end in a local event loop and keeps its value or its exception.
-template<class T>
-struct TaskOutcome
+template<class T> struct TaskOutcome
 {
     std::optional<T> value;
     std::exception_ptr error;
@@ -15,8 +14,7 @@ struct TaskOutcome
 };
 
 namespace detail {
-template<class T>
-QCoro::Task<> captureTask(QCoro::Task<T> task, TaskOutcome<T> *out)
+template<class T> QCoro::Task<> captureTask(QCoro::Task<T> task, TaskOutcome<T> *out)
 {
     try {
         out->value = co_await std::move(task);
@@ -27,8 +25,7 @@ QCoro::Task<> captureTask(QCoro::Task<T> task, TaskOutcome<T> *out)
 }
 } // namespace detail
 
-template<class T>
-TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs = 20000)
+template<class T> TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs = 20000)
 {
     TaskOutcome<T> out;
     auto runner = detail::captureTask(std::move(task), &out);
