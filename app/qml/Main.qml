@@ -72,5 +72,7 @@ Rectangle {
         }
     }
 
+    NavigatorHost {}
+    DialogHost {}
     SnackBarHost {}
 }

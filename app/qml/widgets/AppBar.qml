@@ -1,12 +1,17 @@
 import QtQuick
 import Zelora
 
-// Title bar: surface background, on-surface text, title centred.
+// Title bar: surface background, on-surface text, title centred. `showBack` adds the back
+// arrow, which closes the screen through the navigator unless `popOnBack` is false (the
+// screen then handles `backClicked` itself).
 Rectangle {
     id: bar
     property string title
+    property bool showBack: false
+    property bool popOnBack: true
     property alias leading: leadingSlot.data
     property alias trailing: trailingSlot.data
+    signal backClicked()
 
     implicitHeight: 64
     color: Theme.data.appBarBackground
@@ -14,6 +19,18 @@ Rectangle {
     Row {
         id: leadingSlot
         anchors { left: parent.left; leftMargin: 4; verticalCenter: parent.verticalCenter }
+        IconButton {
+            objectName: "appBarBack"
+            visible: bar.showBack
+            iconName: "arrow_back"
+            iconColor: Theme.data.appBarForeground
+            toolTip: "戻る"
+            onClicked: {
+                bar.backClicked()
+                if (bar.popOnBack)
+                    Navigator.pop()
+            }
+        }
     }
     Text {
         anchors.centerIn: parent

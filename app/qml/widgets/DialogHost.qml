@@ -1,0 +1,189 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Zelora
+
+// Shows the dialog Dialogs has on view: a confirmation, a choice, a text prompt or one of the
+// application's own dialogs. Escape and a press outside dismiss it, which answers "no".
+Item {
+    id: host
+    anchors.fill: parent
+    z: 900
+
+    readonly property int kind: Dialogs.kind
+    readonly property int requestId: Dialogs.requestId
+
+    Popup {
+        id: popup
+        objectName: "dialogPopup"
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        dim: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        width: Math.min(host.width - 48, host.kind === Dialogs.Custom ? 560 : 400)
+        padding: 24
+        // The request this popup shows; an answer for another one is never sent from here.
+        property int shownId: 0
+
+        background: Rectangle {
+            radius: 28
+            color: Theme.colors.surfaceContainerHigh
+        }
+
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 } }
+
+        onClosed: {
+            if (shownId !== 0)
+                Dialogs.dismiss(shownId)
+            shownId = 0
+        }
+
+        ColumnLayout {
+            width: popup.availableWidth
+            spacing: 16
+
+            Text {
+                objectName: "dialogTitle"
+                Layout.fillWidth: true
+                visible: text.length > 0 && host.kind !== Dialogs.Custom
+                text: Dialogs.title
+                color: Theme.colors.onSurface
+                font.family: Theme.data.fontFamily
+                font.pixelSize: 22
+                wrapMode: Text.Wrap
+            }
+            Text {
+                objectName: "dialogText"
+                Layout.fillWidth: true
+                visible: host.kind === Dialogs.Confirm && text.length > 0
+                text: Dialogs.text
+                color: Theme.colors.onSurfaceVariant
+                font.family: Theme.data.fontFamily
+                font.pixelSize: 14
+                lineHeight: 1.3
+                wrapMode: Text.Wrap
+            }
+
+            // Choice: one row per option.
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: -12
+                Layout.rightMargin: -12
+                visible: host.kind === Dialogs.Choose
+                spacing: 0
+                Repeater {
+                    model: host.kind === Dialogs.Choose ? Dialogs.options : []
+                    delegate: ItemDelegate {
+                        id: option
+                        required property int index
+                        required property string modelData
+                        objectName: "dialogOption" + index
+                        Layout.fillWidth: true
+                        implicitHeight: 48
+                        text: modelData
+                        font.family: Theme.data.fontFamily
+                        font.pixelSize: 16
+                        contentItem: Text {
+                            text: option.text
+                            font: option.font
+                            color: Theme.colors.onSurface
+                            verticalAlignment: Text.AlignVCenter
+                            leftPadding: 12
+                            elide: Text.ElideRight
+                        }
+                        background: Rectangle {
+                            radius: 8
+                            color: Theme.colors.onSurface
+                            opacity: option.down ? 0.12 : option.hovered ? 0.08 : 0
+                        }
+                        onClicked: Dialogs.answer(Dialogs.requestId, option.index)
+                    }
+                }
+            }
+
+            AppTextField {
+                id: promptField
+                objectName: "dialogField"
+                Layout.fillWidth: true
+                visible: host.kind === Dialogs.Prompt
+                placeholderText: Dialogs.label
+                maximumLength: Dialogs.maxLength > 0 ? Dialogs.maxLength : 32767
+                onAccepted: host.answer(text)
+            }
+
+            Item {
+                id: customSlot
+                objectName: "dialogCustomSlot"
+                Layout.fillWidth: true
+                visible: host.kind === Dialogs.Custom
+                implicitHeight: children.length > 0 ? children[0].implicitHeight : 0
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                visible: host.kind === Dialogs.Confirm || host.kind === Dialogs.Prompt
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                TextButton {
+                    objectName: "dialogCancel"
+                    visible: text.length > 0
+                    text: Dialogs.cancelLabel
+                    onClicked: host.answer(host.kind === Dialogs.Confirm ? false : null)
+                }
+                TextButton {
+                    objectName: "dialogConfirm"
+                    visible: !Dialogs.destructive
+                    text: Dialogs.confirmLabel
+                    onClicked: host.answer(host.kind === Dialogs.Confirm ? true : promptField.text)
+                }
+                FilledButton {
+                    objectName: "dialogConfirmDanger"
+                    visible: Dialogs.destructive
+                    danger: true
+                    text: Dialogs.confirmLabel
+                    onClicked: host.answer(true)
+                }
+            }
+        }
+    }
+
+    function answer(value) {
+        Dialogs.answer(popup.shownId, value)
+    }
+
+    function clearCustom() {
+        for (let i = customSlot.children.length - 1; i >= 0; --i)
+            customSlot.children[i].destroy()
+    }
+
+    function showCurrent() {
+        clearCustom()
+        if (host.kind === Dialogs.None) {
+            popup.shownId = 0
+            popup.close()
+            return
+        }
+        popup.shownId = host.requestId
+        if (host.kind === Dialogs.Prompt)
+            promptField.text = Dialogs.initial
+        if (host.kind === Dialogs.Custom) {
+            const component = Dialogs.component(Dialogs.dialog, host)
+            const item = component ? component.createObject(customSlot, Dialogs.args) : null
+            if (!item) {
+                const id = popup.shownId
+                popup.shownId = 0
+                Dialogs.dismiss(id)
+                return
+            }
+            item.width = Qt.binding(function() { return customSlot.width })
+        }
+        popup.open()
+        if (host.kind === Dialogs.Prompt)
+            promptField.forceActiveFocus()
+    }
+
+    onRequestIdChanged: showCurrent()
+    Component.onCompleted: if (host.kind !== Dialogs.None) showCurrent()
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Zelora
+
+// Round 40 px icon button showing one Material icon; `toolTip` doubles as its accessible name.
+ToolButton {
+    id: button
+    property string iconName
+    property color iconColor: Theme.colors.onSurfaceVariant
+    property string toolTip
+    property int iconSize: 24
+
+    implicitWidth: 40
+    implicitHeight: 40
+    padding: 8
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: toolTip
+    ToolTip.visible: toolTip.length > 0 && hovered
+    ToolTip.delay: 600
+    ToolTip.text: toolTip
+
+    contentItem: Text {
+        text: button.iconName
+        font.family: "Material Icons Outlined"
+        font.pixelSize: button.iconSize
+        color: button.enabled ? button.iconColor : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.38)
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        implicitWidth: 40
+        implicitHeight: 40
+        radius: width / 2
+        color: button.iconColor
+        opacity: !button.enabled ? 0 : button.down ? 0.12 : button.visualFocus ? 0.12 : button.hovered ? 0.08 : 0
+    }
+}

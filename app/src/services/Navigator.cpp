@@ -1,0 +1,144 @@
+#include "services/Navigator.h"
+
+#include "utils/DebugLog.h"
+
+#include <QCoroSignal>
+#include <QQmlComponent>
+#include <QRegularExpression>
+
+namespace {
+QPointer<Navigator> g_replacement;
+} // namespace
+
+Navigator::Navigator(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Navigator::~Navigator() = default;
+
+Navigator *Navigator::instance()
+{
+    if (g_replacement)
+        return g_replacement.data();
+    static Navigator *navigator = new Navigator;
+    return navigator;
+}
+
+void Navigator::setInstance(Navigator *navigator)
+{
+    g_replacement = navigator;
+}
+
+Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
+{
+    Navigator *navigator = instance();
+    QQmlEngine::setObjectOwnership(navigator, QQmlEngine::CppOwnership);
+    return navigator;
+}
+
+bool Navigator::isTypeName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z][A-Za-z0-9_]*$"));
+    return pattern.match(name).hasMatch();
+}
+
+QStringList Navigator::screens() const
+{
+    QStringList names;
+    for (const Entry &e : _stack)
+        names << e.screen;
+    return names;
+}
+
+QCoro::Task<QVariant> Navigator::push(QString screen, QVariantMap args)
+{
+    if (!isTypeName(screen)) {
+        debugLog(QStringLiteral("[Navigator] not a screen name: ") + screen);
+        co_return QVariant();
+    }
+    const int id = ++_nextId;
+    _stack.append({id, screen});
+    emit changed();
+    emit pushRequested(id, screen, args);
+
+    QPointer<Navigator> self(this);
+    while (self && !_results.contains(id))
+        co_await qCoro(this, &Navigator::closed);
+    if (!self)
+        co_return QVariant();
+    co_return _results.take(id);
+}
+
+void Navigator::open(const QString &screen, const QVariantMap &args)
+{
+    // Nobody waits for the result; the task runs to its end on its own.
+    [](Navigator *self, QString s, QVariantMap a) -> QCoro::Task<void> {
+        try {
+            co_await self->push(std::move(s), std::move(a));
+        } catch (...) {
+        }
+    }(this, screen, args);
+}
+
+void Navigator::pop(QVariant result)
+{
+    if (_stack.isEmpty()) {
+        debugLog(QStringLiteral("[Navigator] pop with no screen open"));
+        return;
+    }
+    const Entry e = _stack.takeLast();
+    // The view goes first, so the waiting caller resumes with its own screen on top again.
+    emit popRequested();
+    emit changed();
+    _results.insert(e.id, result);
+    emit closed(e.id, result);
+}
+
+void Navigator::popAll()
+{
+    while (!_stack.isEmpty())
+        pop();
+}
+
+void Navigator::discard(int id)
+{
+    for (qsizetype i = 0; i < _stack.size(); ++i) {
+        if (_stack.at(i).id != id)
+            continue;
+        debugLog(QStringLiteral("[Navigator] could not show ") + _stack.at(i).screen);
+        _stack.removeAt(i);
+        emit changed();
+        _results.insert(id, QVariant());
+        emit closed(id, QVariant());
+        return;
+    }
+}
+
+QQmlComponent *Navigator::typeComponent(QQmlEngine *engine, const QString &type, const char *who)
+{
+    const QString tag = QStringLiteral("[%1] ").arg(QLatin1String(who));
+    if (engine == nullptr || !isTypeName(type)) {
+        debugLog(tag + QStringLiteral("no component for ") + type);
+        return nullptr;
+    }
+    // One component per engine and type; they live as long as the engine.
+    const QString key = QStringLiteral("_zelora_component_") + type;
+    if (auto *cached = engine->findChild<QQmlComponent *>(key, Qt::FindDirectChildrenOnly))
+        return cached;
+    auto *component = new QQmlComponent(engine, engine);
+    component->setObjectName(key);
+    component->setData(QStringLiteral("import Zelora\n%1 {}\n").arg(type).toUtf8(),
+        QUrl(QStringLiteral("qrc:/Zelora/generated/%1.qml").arg(type)));
+    if (component->isError()) {
+        debugLog(tag + QStringLiteral("cannot load ") + type + QStringLiteral(": ") + component->errorString().trimmed());
+        delete component;
+        return nullptr;
+    }
+    return component;
+}
+
+QQmlComponent *Navigator::component(const QString &screen, QObject *context)
+{
+    return typeComponent(qmlEngine(context), screen, "Navigator");
+}
