@@ -54,16 +54,18 @@ double median(QList<double> v)
 class ServerThread
 {
 public:
-    ServerThread()
+    explicit ServerThread(int delayMs)
     {
         _anchor = new QObject;
         _anchor->moveToThread(&_thread);
         _thread.start();
         QMetaObject::invokeMethod(
             _anchor,
-            [this] {
+            [this, delayMs] {
                 _server = new ScriptedHttpServer;
-                _server->script({ScriptedAnswer::json(200, answer)});
+                ScriptedAnswer a = ScriptedAnswer::json(200, answer);
+                a.headerDelayMs = delayMs;
+                _server->script({a});
                 _ok = _server->listen();
                 _url = _server->baseUrl();
             },
@@ -106,10 +108,10 @@ struct Run
 
 // One run: the two clients take turns request by request, each against its own server, so
 // that the machine's load at any moment weighs on both alike.
-Run runOnce()
+Run runOnce(int serverDelayMs)
 {
     Run run;
-    ServerThread bareServer, apiServer;
+    ServerThread bareServer(serverDelayMs), apiServer(serverDelayMs);
     if (!bareServer.ok() || !apiServer.ok()) {
         run.failures = rounds;
         return run;
@@ -173,29 +175,35 @@ int main(int argc, char **argv)
     Platform::setRegistry(&registry);
 
     constexpr int runs = 5;
-    QList<double> bare, api, ratios;
-    int bareConnections = 0, apiConnections = 0, failures = 0;
-    for (int i = 0; i < runs; ++i) {
-        const Run r = runOnce();
-        bare << r.bareMs;
-        api << r.apiMs;
-        ratios << (r.bareMs > 0 ? r.apiMs / r.bareMs : 0);
-        bareConnections = qMax(bareConnections, r.bareConnections);
-        apiConnections = qMax(apiConnections, r.apiConnections);
-        failures += r.failures;
-        std::printf("run %d: bare %.3f ms, ApiService %.3f ms, ratio %.3f\n", i + 1, r.bareMs, r.apiMs,
-                    ratios.last());
+    int failures = 0;
+    int apiConnectionsAtOnce = 0;
+    // First the answer at once (the transport's own cost shows most), then a server that takes
+    // 2 ms to answer, closer to a real backend.
+    for (const int delay : {0, 2}) {
+        QList<double> bare, api, ratios;
+        int bareConnections = 0, apiConnections = 0;
+        for (int i = 0; i < runs; ++i) {
+            const Run r = runOnce(delay);
+            bare << r.bareMs;
+            api << r.apiMs;
+            ratios << (r.bareMs > 0 ? r.apiMs / r.bareMs : 0);
+            bareConnections = qMax(bareConnections, r.bareConnections);
+            apiConnections = qMax(apiConnections, r.apiConnections);
+            failures += r.failures;
+        }
+        if (delay == 0)
+            apiConnectionsAtOnce = apiConnections;
+        std::printf("server answer delay %d ms: %d runs of %d sequential GETs each (after %d warm-up)\n",
+                    delay, runs, rounds, warmup);
+        std::printf("  bare QNetworkAccessManager:  median %.3f ms, %d TCP connection(s) per run\n",
+                    median(bare), bareConnections);
+        std::printf("  ApiService._get:             median %.3f ms, %d TCP connection(s) per run\n",
+                    median(api), apiConnections);
+        std::printf("  ratio ApiService / bare:     %.3f (median of the runs' ratios; goal <= 1.15)\n",
+                    median(ratios));
     }
     Platform::setRegistry(nullptr);
-    std::printf("requests per run:            %d sequential GETs each (after %d warm-up), %d runs\n", rounds,
-                warmup, runs);
-    std::printf("bare QNetworkAccessManager:  median %.3f ms, %d TCP connection(s) per run\n", median(bare),
-                bareConnections);
-    std::printf("ApiService._get:             median %.3f ms, %d TCP connection(s) per run\n", median(api),
-                apiConnections);
-    std::printf("ratio ApiService / bare:     %.3f, median of the runs' ratios (goal <= 1.15)\n",
-                median(ratios));
-    std::printf("connections used by ApiService: %d (goal 1)\n", apiConnections);
+    std::printf("connections used by ApiService: %d (goal 1)\n", apiConnectionsAtOnce);
     std::printf("failed requests: %d\n", failures);
     return failures ? 1 : 0;
 }

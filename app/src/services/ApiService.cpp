@@ -87,6 +87,20 @@ private:
     qint64 _pos = 0;
 };
 
+// Resumes the waiting request right when the reply finishes, without a turn of the event loop
+// in between.
+struct ReplyFinished
+{
+    QNetworkReply *reply;
+    bool await_ready() const noexcept { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [waiting] { waiting.resume(); },
+                         Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
 QNetworkReply *sendOnce(QNetworkAccessManager *network, QNetworkRequest request, const QString &method,
                         const QByteArray &payload)
 {
@@ -181,7 +195,7 @@ QCoro::Task<ApiService::Answer> ApiService::awaitAnswer(QNetworkReply *rawReply)
     QObject::connect(rawReply, &QNetworkReply::finished, &timer, &QTimer::stop);
     if (!rawReply->isFinished()) {
         timer.start();
-        co_await rawReply;
+        co_await ReplyFinished{rawReply};
     }
 
     Answer answer;
