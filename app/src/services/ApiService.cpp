@@ -95,8 +95,9 @@ struct ReplyFinished
     bool await_ready() const noexcept { return reply->isFinished(); }
     void await_suspend(std::coroutine_handle<> waiting)
     {
-        QObject::connect(reply, &QNetworkReply::finished, reply, [waiting] { waiting.resume(); },
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            reply, &QNetworkReply::finished, reply, [waiting] { waiting.resume(); },
+            Qt::SingleShotConnection);
     }
     void await_resume() const noexcept {}
 };
