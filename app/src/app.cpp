@@ -36,7 +36,8 @@ MyApp::MyApp(ThemeProvider *theme, AuthService *auth, ApiService *api, QObject *
           [api] { return (api ? *api : ApiService::instance()).getSubscription(); },
           [api](bool enabled) { return (api ? *api : ApiService::instance()).setSubscriptionAutoRenew(enabled); },
           this))
-    , _appDataProvider(new AppDataProvider(this))
+    , _appDataProvider(new AppDataProvider(
+          [api] { return (api ? *api : ApiService::instance()).getServerStatus(); }, this))
     , _themeProvider(theme)
     , _rulesProvider(new RulesProvider(this))
 {

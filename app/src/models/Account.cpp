@@ -2,33 +2,6 @@
 
 #include "utils/JsonReader.h"
 
-#include <QJsonDocument>
-
-namespace {
-
-// The text form of one element of "providers": texts as they are, anything else as it prints.
-QString providerText(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double:
-        return JsonReader::isInteger(v) ? QString::number(static_cast<qint64>(v.toDouble()))
-                                        : QString::number(v.toDouble());
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("null");
-}
-
-} // namespace
 
 MinecraftLink MinecraftLink::fromJson(const QJsonObject &json)
 {
@@ -144,8 +117,7 @@ Account Account::fromJson(const QJsonObject &json)
     const JsonReader r(json, "Account");
     Account a;
     a.uid = r.optString("uid");
-    for (const QJsonValue &p : r.array("providers"))
-        a.providers << providerText(p);
+    a.providers = r.texts("providers");
 
     const QJsonObject minecraft = r.object("minecraft");
     const JsonReader mc(minecraft, "Account.minecraft");

@@ -1,7 +1,27 @@
 #include "providers/AppDataProvider.h"
 
+#include "services/ApiService.h"
 #include "services/CacheService.h"
 #include "utils/Notify.h"
+
+#include <QPointer>
+
+AppDataProvider::AppDataProvider(StatusFetcher fetchStatus, QObject *parent)
+    : QObject(parent)
+    , _fetchStatus(fetchStatus ? std::move(fetchStatus)
+                               : StatusFetcher([] { return ApiService::instance().getServerStatus(); }))
+{
+}
+
+QCoro::Task<> AppDataProvider::fetchServerStatus()
+{
+    QPointer<AppDataProvider> self(this);
+    ServerStatus status = co_await _fetchStatus();
+    if (!self)
+        co_return;
+    _serverStatus = std::move(status);
+    emit changed();
+}
 
 bool AppDataProvider::isAccountType(const QString &type)
 {

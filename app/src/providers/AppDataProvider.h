@@ -1,6 +1,11 @@
 #pragma once
 
+#include "models/ServerStatus.h"
 #include "utils/QmlSingleton.h"
+
+#include <QCoroTask>
+#include <functional>
+#include <optional>
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -13,9 +18,14 @@ class AppDataProvider : public QObject, public QmlSingleton<AppDataProvider>
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString selectedAccountType READ selectedAccountType NOTIFY changed)
+    Q_PROPERTY(bool hasServerStatus READ hasServerStatus NOTIFY changed)
+    Q_PROPERTY(ServerStatus serverStatus READ serverStatusForQml NOTIFY changed)
 
 public:
-    using QObject::QObject;
+    using StatusFetcher = std::function<QCoro::Task<ServerStatus>()>;
+
+    // Without a fetcher the status comes from the backend.
+    explicit AppDataProvider(StatusFetcher fetchStatus = {}, QObject *parent = nullptr);
 
     QString selectedAccountType() const { return _selectedAccountType; }
 
@@ -26,9 +36,19 @@ public:
 
     static bool isAccountType(const QString &type);
 
+    // The last fetched server status, shared by every screen that shows it.
+    const std::optional<ServerStatus> &serverStatus() const { return _serverStatus; }
+    bool hasServerStatus() const { return _serverStatus.has_value(); }
+    // A failure reaches the caller and leaves the last status in place.
+    QCoro::Task<> fetchServerStatus();
+
 signals:
     void changed();
 
 private:
+    ServerStatus serverStatusForQml() const { return _serverStatus.value_or(ServerStatus()); }
+
+    StatusFetcher _fetchStatus;
     QString _selectedAccountType = QStringLiteral("main");
+    std::optional<ServerStatus> _serverStatus;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Account.h"
+#include "models/ServerStatus.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -54,6 +55,10 @@ public:
     QCoro::Task<qint64> getCoinBalance();
     QCoro::Task<SubscriptionStatus> getSubscription();
     QCoro::Task<SubscriptionStatus> setSubscriptionAutoRenew(bool enabled);
+
+    // Server status and announcements (ApiServerEndpoints.cpp).
+    QCoro::Task<ServerStatus> getServerStatus();
+    QCoro::Task<QList<Announcement>> getAnnouncements(QString channel);
 
     // Answer handling: the decoded object for a 2xx answer, else the matching AppException.
     // A body that cannot be read as the error envelope throws ResponseFormatError.

@@ -1,5 +1,6 @@
 #include "utils/JsonReader.h"
 
+#include <QJsonDocument>
 #include <cmath>
 
 namespace {
@@ -115,5 +116,33 @@ QList<QJsonObject> JsonReader::objects(const char *key) const
             fail(key, "array of objects");
         out << e.toObject();
     }
+    return out;
+}
+
+QString JsonReader::textForm(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return isInteger(v) ? QString::number(static_cast<qint64>(v.toDouble())) : QString::number(v.toDouble());
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("null");
+}
+
+QStringList JsonReader::texts(const char *key) const
+{
+    QStringList out;
+    for (const QJsonValue &e : array(key))
+        out << textForm(e);
     return out;
 }

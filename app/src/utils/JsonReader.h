@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 
@@ -37,6 +38,11 @@ public:
     QJsonArray array(const char *key) const;
     QJsonObject object(const char *key) const;
     std::optional<QJsonObject> optObject(const char *key) const;
+
+    // Every element of the named array in its text form: texts as they are, anything else as
+    // it prints (3, true, null, compact JSON).
+    QStringList texts(const char *key) const;
+    static QString textForm(const QJsonValue &value);
 
     // Every element of the named array must be an object.
     QList<QJsonObject> objects(const char *key) const;
