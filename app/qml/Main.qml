@@ -75,4 +75,5 @@ Rectangle {
     NavigatorHost {}
     DialogHost {}
     SnackBarHost {}
+    KeyboardDismissal { target: root }
 }

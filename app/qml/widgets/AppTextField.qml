@@ -2,9 +2,16 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Zelora
 
-// Filled text field with an outline border of radius 12.
+// Filled text field with an outline border of radius 12. `errorText` turns the outline to
+// the error colour and shows below the field; `showCounter` shows "length/maximumLength".
 TextField {
     id: field
+    property string errorText
+    property string helperText
+    property bool showCounter: false
+    readonly property bool hasError: errorText.length > 0
+    readonly property bool hasSupport: hasError || helperText.length > 0 || showCounter
+
     font.family: Theme.data.fontFamily
     font.pixelSize: 16
     color: Theme.colors.onSurface
@@ -14,14 +21,36 @@ TextField {
     leftPadding: 16
     rightPadding: 16
     topPadding: 14
-    bottomPadding: 14
+    bottomPadding: hasSupport ? 14 + 20 : 14
 
-    background: Rectangle {
+    background: Item {
         implicitWidth: 240
-        implicitHeight: 52
-        radius: Theme.data.fieldRadius
-        color: Theme.colors.surfaceContainerHighest
-        border.width: field.activeFocus ? 2 : 1
-        border.color: field.activeFocus ? Theme.colors.primary : Theme.colors.outline
+        implicitHeight: field.hasSupport ? 52 + 20 : 52
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 52
+            radius: Theme.data.fieldRadius
+            color: Theme.colors.surfaceContainerHighest
+            border.width: field.activeFocus || field.hasError ? 2 : 1
+            border.color: field.hasError ? Theme.colors.error : field.activeFocus ? Theme.colors.primary : Theme.colors.outline
+        }
+        Text {
+            objectName: "fieldSupport"
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 16; rightMargin: field.showCounter ? 72 : 16 }
+            text: field.hasError ? field.errorText : field.helperText
+            color: field.hasError ? Theme.colors.error : Theme.colors.onSurfaceVariant
+            font.family: Theme.data.fontFamily
+            font.pixelSize: 12
+            elide: Text.ElideRight
+        }
+        Text {
+            objectName: "fieldCounter"
+            anchors { right: parent.right; bottom: parent.bottom; rightMargin: 16 }
+            visible: field.showCounter
+            text: field.length + "/" + field.maximumLength
+            color: field.hasError ? Theme.colors.error : Theme.colors.onSurfaceVariant
+            font.family: Theme.data.fontFamily
+            font.pixelSize: 12
+        }
     }
 }

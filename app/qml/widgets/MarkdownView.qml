@@ -1,0 +1,30 @@
+import QtQuick
+import Zelora
+
+// Markdown shown in place with the theme's text styles. It does not scroll by itself; put it
+// in a scrolling area where needed. Text is not selectable; links open in the browser.
+Text {
+    id: view
+    property string data
+
+    MarkdownViewController {
+        id: controller
+        data: view.data
+        fontFamily: Theme.data.fontFamily
+        fontPixelSize: view.font.pixelSize
+        textColor: Theme.colors.onSurface
+        linkColor: Theme.colors.primary
+    }
+
+    textFormat: Text.RichText
+    text: controller.html
+    wrapMode: Text.Wrap
+    color: Theme.colors.onSurface
+    font.family: Theme.data.fontFamily
+    font.pixelSize: 14
+    onLinkActivated: function(link) { controller.openLink(link) }
+
+    HoverHandler {
+        cursorShape: view.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+}

@@ -1,0 +1,270 @@
+#include "services/ImageCache.h"
+
+#include "services/ApiExceptions.h"
+#include "utils/DebugLog.h"
+
+#include <QCoroNetworkReply>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+QImage decode(const QByteArray &bytes)
+{
+    QImage image;
+    image.loadFromData(bytes);
+    return image;
+}
+
+[[noreturn]] void fail(const QString &why)
+{
+    debugLog(QStringLiteral("[ImageCache] ") + why);
+    throw NetworkException(why, QStringLiteral("画像を読み込めませんでした"));
+}
+
+} // namespace
+
+ImageCache::ImageCache(QObject *parent)
+    : QObject(parent)
+    , _now([] { return QDateTime::currentDateTimeUtc(); })
+{
+    _root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+    configure({QString::fromLatin1(defaultCache), 200, 7});
+    configure({QString::fromLatin1(playerHeads), 500, 30});
+    _network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+ImageCache *ImageCache::instance()
+{
+    static ImageCache *cache = new ImageCache;
+    return cache;
+}
+
+ImageCache *ImageCache::create(QQmlEngine *engine, QJSEngine *)
+{
+    ImageCache *cache = instance();
+    // Views reach cached pictures through ImageCache.url(), so the provider is in place
+    // before the first such source is set.
+    installProvider(engine);
+    QQmlEngine::setObjectOwnership(cache, QQmlEngine::CppOwnership);
+    return cache;
+}
+
+void ImageCache::setRootDir(const QString &dir)
+{
+    _root = dir;
+}
+
+void ImageCache::configure(const Config &config)
+{
+    if (config.name.isEmpty() || config.name.contains(QLatin1Char('/')) || config.name.startsWith(QLatin1Char('.')))
+        return;
+    _configs.insert(config.name, config);
+}
+
+QString ImageCache::dirOf(const QString &name) const
+{
+    return _root + QLatin1Char('/') + name;
+}
+
+QString ImageCache::filePath(const QString &name, const QUrl &url) const
+{
+    // The address never becomes part of the path: only its hash does.
+    const QByteArray key = QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex();
+    return dirOf(name) + QLatin1Char('/') + QString::fromLatin1(key) + QStringLiteral(".img");
+}
+
+int ImageCache::count(const QString &name) const
+{
+    return static_cast<int>(QDir(dirOf(name)).entryList({QStringLiteral("*.img")}, QDir::Files).size());
+}
+
+void ImageCache::evict(const QString &name)
+{
+    const Config c = _configs.value(name);
+    if (c.name.isEmpty())
+        return;
+    QDir dir(dirOf(name));
+    QFileInfoList files = dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files);
+    // Newest first: what is kept when the count is over the limit.
+    std::sort(files.begin(), files.end(),
+        [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+    const QDateTime oldest = _now().addDays(-c.maxAgeDays);
+    int kept = 0;
+    for (const QFileInfo &f : files) {
+        const bool tooOld = c.maxAgeDays > 0 && f.lastModified().toUTC() < oldest;
+        const bool tooMany = c.maxCount > 0 && kept >= c.maxCount;
+        if (tooOld || tooMany)
+            QFile::remove(f.absoluteFilePath());
+        else
+            ++kept;
+    }
+}
+
+QCoro::Task<QImage> ImageCache::load(QString name, QUrl url)
+{
+    const Config c = _configs.value(name);
+    if (c.name.isEmpty())
+        fail(QStringLiteral("no cache named ") + name);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        fail(QStringLiteral("not a web address: ") + url.toDisplayString());
+
+    const QString path = filePath(name, url);
+    QFileInfo info(path);
+    if (info.exists()) {
+        const bool fresh = c.maxAgeDays <= 0 || info.lastModified().toUTC() >= _now().addDays(-c.maxAgeDays);
+        QFile file(path);
+        if (fresh && file.open(QIODevice::ReadOnly)) {
+            const QImage image = decode(file.readAll());
+            file.close();
+            if (!image.isNull())
+                co_return image;
+            debugLog(QStringLiteral("[ImageCache] dropped an unreadable file in ") + name);
+        }
+        QFile::remove(path);
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeoutMs);
+    QPointer<ImageCache> self(this);
+    QNetworkReply *reply = _network.get(request);
+    co_await qCoro(reply).waitForFinished();
+    reply->deleteLater();
+    if (!self)
+        fail(QStringLiteral("cache gone"));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+        fail(QStringLiteral("download failed (%1, HTTP %2)").arg(int(reply->error())).arg(status));
+    const QByteArray bytes = reply->read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        fail(QStringLiteral("picture too large"));
+    const QImage image = decode(bytes);
+    if (image.isNull())
+        fail(QStringLiteral("not a picture"));
+
+    QDir().mkpath(dirOf(name));
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size())
+        out.commit();
+    else
+        debugLog(QStringLiteral("[ImageCache] could not store a picture in ") + name);
+    evict(name);
+    co_return image;
+}
+
+QUrl ImageCache::url(const QString &address, const QString &name)
+{
+    const QUrl target(address);
+    if (target.scheme() != QLatin1String("https") && target.scheme() != QLatin1String("http"))
+        return target;
+    const QString cache = name.isEmpty() ? QString::fromLatin1(defaultCache) : name;
+    return QUrl(QStringLiteral("image://%1/%2/%3")
+                    .arg(QLatin1String(providerId), cache,
+                        QString::fromLatin1(QUrl::toPercentEncoding(target.toEncoded()))));
+}
+
+void ImageCache::installProvider(QQmlEngine *engine)
+{
+    if (engine && !engine->imageProvider(QLatin1String(providerId)))
+        engine->addImageProvider(QLatin1String(providerId), new CachedImageProvider);
+}
+
+namespace {
+
+// Runs one load on the UI thread and reports to the response, wherever that lives.
+class CachedImageJob : public QObject
+{
+    Q_OBJECT
+public:
+    CachedImageJob(QString cache, QUrl url)
+        : _cache(std::move(cache))
+        , _url(std::move(url))
+    {
+    }
+    Q_INVOKABLE void start() { run(this, _cache, _url); }
+
+signals:
+    void done(const QImage &image, const QString &error);
+
+private:
+    static QCoro::Task<void> run(CachedImageJob *job, QString cache, QUrl url)
+    {
+        QPointer<CachedImageJob> self(job);
+        QImage image;
+        QString error;
+        try {
+            image = co_await ImageCache::instance()->load(cache, url);
+        } catch (const AppException &e) {
+            error = e.message();
+        } catch (...) {
+            error = QStringLiteral("画像を読み込めませんでした");
+        }
+        if (!self)
+            co_return;
+        emit self->done(image, error);
+        self->deleteLater();
+    }
+
+    QString _cache;
+    QUrl _url;
+};
+
+class CachedImageResponse : public QQuickImageResponse
+{
+    Q_OBJECT
+public:
+    explicit CachedImageResponse(QSize requested)
+        : _requested(requested)
+    {
+    }
+    QQuickTextureFactory *textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(_image); }
+    QString errorString() const override { return _error; }
+
+public slots:
+    void finish(const QImage &image, const QString &error)
+    {
+        _image = image;
+        if (!_image.isNull() && _requested.isValid() && (_requested.width() > 0 || _requested.height() > 0)) {
+            QSize target = _requested;
+            if (target.width() <= 0)
+                target.setWidth(_image.width() * target.height() / qMax(1, _image.height()));
+            if (target.height() <= 0)
+                target.setHeight(_image.height() * target.width() / qMax(1, _image.width()));
+            _image = _image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        _error = error;
+        emit finished();
+    }
+
+private:
+    QSize _requested;
+    QImage _image;
+    QString _error;
+};
+
+} // namespace
+
+QQuickImageResponse *CachedImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
+{
+    auto *response = new CachedImageResponse(requestedSize);
+    const qsizetype slash = id.indexOf(QLatin1Char('/'));
+    const QString cache = slash > 0 ? id.left(slash) : QString();
+    const QUrl url = QUrl::fromEncoded(QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8()).toUtf8());
+    auto *job = new CachedImageJob(cache, url);
+    QObject::connect(job, &CachedImageJob::done, response, &CachedImageResponse::finish);
+    // The cache and its network live on the UI thread; this may be called from a loader thread.
+    QThread *ui = ImageCache::instance()->thread();
+    if (job->thread() != ui)
+        job->moveToThread(ui);
+    QMetaObject::invokeMethod(job, "start", Qt::QueuedConnection);
+    return response;
+}
+
+#include "ImageCache.moc"

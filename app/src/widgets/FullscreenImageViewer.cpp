@@ -1,0 +1,48 @@
+#include "widgets/FullscreenImageViewer.h"
+
+#include "services/ImageCache.h"
+#include "services/Navigator.h"
+
+FullscreenImageViewer::FullscreenImageViewer(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void FullscreenImageViewer::show(const QObject *context, const QStringList &imageUrls, int initialIndex)
+{
+    if (context == nullptr || imageUrls.isEmpty())
+        return;
+    Navigator::instance()->open(QString::fromLatin1(screenName),
+        {{QStringLiteral("imageUrls"), imageUrls}, {QStringLiteral("initialIndex"), initialIndex}});
+}
+
+void FullscreenImageViewer::setImageUrls(const QStringList &urls)
+{
+    if (urls == _urls)
+        return;
+    _urls = urls;
+    emit changed();
+}
+
+void FullscreenImageViewer::setInitialIndex(int index)
+{
+    if (index == _initial)
+        return;
+    _initial = index;
+    emit changed();
+}
+
+QVariantList FullscreenImageViewer::sources() const
+{
+    QVariantList out;
+    for (const QString &u : _urls)
+        out << ImageCache::url(u);
+    return out;
+}
+
+int FullscreenImageViewer::startIndex() const
+{
+    if (_urls.isEmpty())
+        return 0;
+    return qBound(0, _initial, static_cast<int>(_urls.size()) - 1);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+// Turns Markdown into the rich text the view shows: the theme's font and colours, links in
+// the link colour, block quotes indented 16 px with no bar or background. Links open in the
+// external browser; a link without a target does nothing.
+class MarkdownView : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MarkdownViewController)
+    Q_PROPERTY(QString data READ data WRITE setData NOTIFY changed)
+    Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY changed)
+    Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize NOTIFY changed)
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY changed)
+    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY changed)
+    Q_PROPERTY(QString html READ html NOTIFY changed)
+
+public:
+    static constexpr int quoteIndentPx = 16;
+
+    struct Style
+    {
+        QString fontFamily;
+        int fontPixelSize = 14;
+        QColor textColor = Qt::black;
+        QColor linkColor = Qt::blue;
+    };
+
+    explicit MarkdownView(QObject *parent = nullptr);
+
+    QString data() const { return _data; }
+    void setData(const QString &data);
+    QString fontFamily() const { return _style.fontFamily; }
+    void setFontFamily(const QString &family);
+    int fontPixelSize() const { return _style.fontPixelSize; }
+    void setFontPixelSize(int px);
+    QColor textColor() const { return _style.textColor; }
+    void setTextColor(const QColor &color);
+    QColor linkColor() const { return _style.linkColor; }
+    void setLinkColor(const QColor &color);
+    QString html() const { return _html; }
+
+    // A tapped link: opened through the URL launcher, unless it has no target.
+    Q_INVOKABLE void openLink(const QString &link);
+
+    static QString toHtml(const QString &markdown, const Style &style);
+
+signals:
+    void changed();
+
+private:
+    void render();
+
+    QString _data;
+    Style _style;
+    QString _html;
+};
