@@ -250,6 +250,18 @@ private slots:
         QCOMPARE(_server->requests().size(), 1);
     }
 
+    void authChallengeIsAnAnswer()
+    {
+        // A 401 that asks for credentials is still just an answer: no prompt, no wait.
+        ScriptedAnswer a = ScriptedAnswer::json(401, R"({"error":"unauthorized"})");
+        a.headers = {{"WWW-Authenticate", "Bearer realm=\"zelora\""}};
+        _server->script({a});
+        const auto out = runTask(request(QStringLiteral("GET"), QStringLiteral("/account/me")));
+        QVERIFY(out.finished);
+        QCOMPARE(describe(out.error).kind, QStringLiteral("AuthException"));
+        QCOMPARE(_server->requests().size(), 1);
+    }
+
     void headersAndBody_data()
     {
         QTest::addColumn<QString>("method");
