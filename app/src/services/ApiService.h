@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Account.h"
+#include "models/PlayerInfo.h"
 #include "models/ServerStatus.h"
 
 #include <QCoroTask>
@@ -59,6 +60,10 @@ public:
     // Server status and announcements (ApiServerEndpoints.cpp).
     QCoro::Task<ServerStatus> getServerStatus();
     QCoro::Task<QList<Announcement>> getAnnouncements(QString channel);
+
+    // Players and points (ApiPlayerEndpoints.cpp).
+    QCoro::Task<PlayerInfo> getPlayer(QString name);
+    QCoro::Task<qint64> getPointsBalance(QString accountType);
 
     // Answer handling: the decoded object for a 2xx answer, else the matching AppException.
     // A body that cannot be read as the error envelope throws ResponseFormatError.

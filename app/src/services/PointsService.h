@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+class ApiService;
+
+// Point balances of the user's game accounts ("main" or "sub").
+class PointsService
+{
+public:
+    static PointsService &instance();
+    explicit PointsService(ApiService *api = nullptr);
+
+    QCoro::Task<qint64> getBalance(QString accountType);
+
+private:
+    ApiService *_api;
+};
