@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -140,7 +141,10 @@ bool FirebaseAuthClient::addAuthStateListener(
     connect(this, &FirebaseAuthClient::authStateChanged, context, listener);
     // Like the service's own clients: a new listener first hears the present state.
     if (_initialized)
-        QTimer::singleShot(0, context, [this, listener] { listener(currentUser()); });
+        QTimer::singleShot(0, context, [self = QPointer<FirebaseAuthClient>(this), listener] {
+            if (self)
+                listener(self->currentUser());
+        });
     return true;
 }
 
