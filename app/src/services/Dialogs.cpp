@@ -3,7 +3,6 @@
 #include "services/Navigator.h"
 #include "utils/DebugLog.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -51,12 +50,7 @@ QCoro::Task<QVariant> Dialogs::ask(Request r)
     if (_queue.size() == 1)
         emit changed();
 
-    QPointer<Dialogs> self(this);
-    while (self && !_answers.contains(id))
-        co_await qCoro(this, &Dialogs::answered);
-    if (!self)
-        co_return QVariant();
-    co_return _answers.take(id);
+    co_return co_await Answered{this, id};
 }
 
 QCoro::Task<bool> Dialogs::confirm(QString title, QString text, QString confirmLabel, QString cancelLabel, bool destructive)
@@ -129,6 +123,9 @@ void Dialogs::answer(int id, const QVariant &value)
     _answers.insert(id, value);
     emit changed();
     emit answered(id);
+    // The asker continues on the next turn of the event loop, after the dialog has closed.
+    if (const auto h = _waiting.take(id))
+        QMetaObject::invokeMethod(this, [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 void Dialogs::answerCurrent(const QVariant &value)

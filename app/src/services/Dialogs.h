@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
+#include <coroutine>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -112,7 +114,17 @@ private:
     // Queues `r` and waits for its answer (an invalid QVariant when dismissed).
     QCoro::Task<QVariant> ask(Request r);
 
+    struct Answered
+    {
+        Dialogs *dialogs;
+        int id;
+        bool await_ready() const { return dialogs->_answers.contains(id); }
+        void await_suspend(std::coroutine_handle<> h) { dialogs->_waiting.insert(id, h); }
+        QVariant await_resume() { return dialogs->_answers.take(id); }
+    };
+
     QList<Request> _queue;
     QHash<int, QVariant> _answers;
+    QHash<int, std::coroutine_handle<>> _waiting;
     int _nextId = 0;
 };

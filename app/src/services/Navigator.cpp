@@ -2,7 +2,6 @@
 
 #include "utils/DebugLog.h"
 
-#include <QCoroSignal>
 #include <QQmlComponent>
 #include <QRegularExpression>
 
@@ -62,12 +61,17 @@ QCoro::Task<QVariant> Navigator::push(QString screen, QVariantMap args)
     emit changed();
     emit pushRequested(id, screen, args);
 
-    QPointer<Navigator> self(this);
-    while (self && !_results.contains(id))
-        co_await qCoro(this, &Navigator::closed);
-    if (!self)
-        co_return QVariant();
-    co_return _results.take(id);
+    co_return co_await Closed{this, id};
+}
+
+void Navigator::finish(int id, const QVariant &result)
+{
+    _results.insert(id, result);
+    emit closed(id, result);
+    // The caller continues on the next turn of the event loop, after the view has gone and
+    // whatever closed the screen has finished.
+    if (const auto h = _waiting.take(id))
+        QMetaObject::invokeMethod(this, [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 void Navigator::open(const QString &screen, const QVariantMap &args)
@@ -91,8 +95,7 @@ void Navigator::pop(QVariant result)
     // The view goes first, so the waiting caller resumes with its own screen on top again.
     emit popRequested();
     emit changed();
-    _results.insert(e.id, result);
-    emit closed(e.id, result);
+    finish(e.id, result);
 }
 
 void Navigator::popAll()
@@ -109,8 +112,7 @@ void Navigator::discard(int id)
         debugLog(QStringLiteral("[Navigator] could not show ") + _stack.at(i).screen);
         _stack.removeAt(i);
         emit changed();
-        _results.insert(id, QVariant());
-        emit closed(id, QVariant());
+        finish(id, QVariant());
         return;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
+#include <coroutine>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -64,7 +66,7 @@ signals:
     void pushRequested(int id, const QString &screen, const QVariantMap &args);
     // The host removes its top view.
     void popRequested();
-    // A screen was closed (for its waiting push).
+    // A screen was closed.
     void closed(int id, const QVariant &result);
 
 private:
@@ -73,8 +75,19 @@ private:
         int id = 0;
         QString screen;
     };
+    // Resumes a push once its screen has closed.
+    struct Closed
+    {
+        Navigator *navigator;
+        int id;
+        bool await_ready() const { return navigator->_results.contains(id); }
+        void await_suspend(std::coroutine_handle<> h) { navigator->_waiting.insert(id, h); }
+        QVariant await_resume() { return navigator->_results.take(id); }
+    };
+    void finish(int id, const QVariant &result);
+
     QList<Entry> _stack;
-    QList<int> _finished;
     QHash<int, QVariant> _results;
+    QHash<int, std::coroutine_handle<>> _waiting;
     int _nextId = 0;
 };

@@ -1,0 +1,448 @@
+#include "platform/Platform.h"
+#include "services/ApiExceptions.h"
+#include "services/Dialogs.h"
+#include "services/ImageCache.h"
+#include "services/Navigator.h"
+#include "widgets/FullscreenImageViewer.h"
+#include "widgets/MarkdownView.h"
+
+#include "TestSupport.h"
+#include "transport/ScriptedHttpServer.h"
+#include "transport/TaskRunner.h"
+
+#include <QBuffer>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+// Starts `task` and keeps its outcome; the test resumes it by answering.
+template<class T> struct Pending
+{
+    TaskOutcome<T> out;
+    QCoro::Task<> runner;
+    explicit Pending(QCoro::Task<T> task)
+        : runner(detail::captureTask(std::move(task), &out))
+    {
+    }
+};
+
+class RecordingLauncher : public QObject, public UrlLauncher
+{
+    Q_OBJECT
+    Q_INTERFACES(UrlLauncher)
+public:
+    QList<QUrl> opened;
+    bool openUrl(const QUrl &url, bool) override
+    {
+        opened << url;
+        return true;
+    }
+};
+
+QByteArray png(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void setAge(const QString &path, const QDateTime &when)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+class TestScreenFramework : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // --- Navigator ---
+
+    void nestedPushesResolveInOrderWithTheirResults()
+    {
+        Navigator nav;
+        QSignalSpy pushed(&nav, &Navigator::pushRequested);
+        QSignalSpy popped(&nav, &Navigator::popRequested);
+
+        Pending<QVariant> outer(nav.push(QStringLiteral("JoinServerScreen"), {{QStringLiteral("required"), true}}));
+        QCOMPARE(nav.depth(), 1);
+        QCOMPARE(pushed.size(), 1);
+        QCOMPARE(pushed.at(0).at(1).toString(), QStringLiteral("JoinServerScreen"));
+        QCOMPARE(pushed.at(0).at(2).toMap().value(QStringLiteral("required")).toBool(), true);
+
+        Pending<QVariant> inner(nav.push(QStringLiteral("WebViewScreen")));
+        QCOMPARE(nav.screens(), QStringList({QStringLiteral("JoinServerScreen"), QStringLiteral("WebViewScreen")}));
+        QVERIFY(!outer.out.finished);
+        QVERIFY(!inner.out.finished);
+
+        nav.pop(QStringLiteral("inner result"));
+        QTRY_VERIFY(inner.out.finished);
+        QCOMPARE(inner.out.value->toString(), QStringLiteral("inner result"));
+        QVERIFY(!outer.out.finished);
+        QCOMPARE(nav.top(), QStringLiteral("JoinServerScreen"));
+        QCOMPARE(popped.size(), 1);
+
+        nav.pop(42);
+        QTRY_VERIFY(outer.out.finished);
+        QCOMPARE(outer.out.value->toInt(), 42);
+        QCOMPARE(nav.depth(), 0);
+
+        // Nothing open: nothing happens but a diagnostic line.
+        TestSupport::LogCapture log;
+        nav.pop();
+        QCOMPARE(popped.size(), 2);
+        QVERIFY(log.contains(QStringLiteral("[Navigator] pop with no screen open")));
+    }
+
+    void closingWithoutResultAndPopAll()
+    {
+        Navigator nav;
+        Pending<QVariant> a(nav.push(QStringLiteral("A")));
+        Pending<QVariant> b(nav.push(QStringLiteral("B")));
+        Pending<QVariant> c(nav.push(QStringLiteral("C")));
+        nav.pop();
+        QTRY_VERIFY(c.out.finished);
+        QVERIFY(!c.out.value->isValid());
+        nav.popAll();
+        QTRY_VERIFY(a.out.finished && b.out.finished);
+        QVERIFY(!a.out.value->isValid() && !b.out.value->isValid());
+        QCOMPARE(nav.depth(), 0);
+    }
+
+    void screensThatCannotBeShownDoNotLeaveCallersWaiting()
+    {
+        TestSupport::LogCapture log;
+        Navigator nav;
+        // Not a type name: refused at once.
+        Pending<QVariant> bad(nav.push(QStringLiteral("Foo {} Item")));
+        QTRY_VERIFY(bad.out.finished);
+        QCOMPARE(nav.depth(), 0);
+
+        // The host could not create it.
+        QSignalSpy pushed(&nav, &Navigator::pushRequested);
+        Pending<QVariant> lower(nav.push(QStringLiteral("Lower")));
+        Pending<QVariant> missing(nav.push(QStringLiteral("Missing")));
+        nav.discard(pushed.at(1).at(0).toInt());
+        QTRY_VERIFY(missing.out.finished);
+        QVERIFY(!lower.out.finished);
+        QCOMPARE(nav.screens(), QStringList{QStringLiteral("Lower")});
+        QVERIFY(log.contains(QStringLiteral("[Navigator] could not show Missing")));
+        nav.pop(1);
+        QTRY_VERIFY(lower.out.finished);
+        QCOMPARE(lower.out.value->toInt(), 1);
+    }
+
+    void replacementInstance()
+    {
+        Navigator fake;
+        Navigator::setInstance(&fake);
+        QCOMPARE(Navigator::instance(), &fake);
+        FullscreenImageViewer::show(&fake, {QStringLiteral("https://img.example/a.png")}, 3);
+        QCOMPARE(fake.top(), QStringLiteral("FullscreenImageViewer"));
+        // Nothing to show: no screen.
+        FullscreenImageViewer::show(&fake, {}, 0);
+        QCOMPARE(fake.depth(), 1);
+        fake.popAll();
+        Navigator::setInstance(nullptr);
+        QVERIFY(Navigator::instance() != &fake);
+    }
+
+    // --- Dialogs ---
+
+    void confirmAnswers_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<bool>("dismiss");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("confirming button") << QVariant(true) << false << true;
+        QTest::newRow("cancel button") << QVariant(false) << false << false;
+        QTest::newRow("dismissed") << QVariant() << true << false;
+        QTest::newRow("not a yes") << QVariant(QStringLiteral("true")) << false << false;
+    }
+
+    void confirmAnswers()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(bool, dismiss);
+        QFETCH(bool, expected);
+        Dialogs dialogs;
+        Pending<bool> p(dialogs.confirm(QStringLiteral("ログアウト"), QStringLiteral("ログアウトしますか？"), QStringLiteral("ログアウト")));
+        QCOMPARE(dialogs.kind(), int(Dialogs::Confirm));
+        QCOMPARE(dialogs.title(), QStringLiteral("ログアウト"));
+        QCOMPARE(dialogs.cancelLabel(), QStringLiteral("キャンセル"));
+        if (dismiss)
+            dialogs.dismiss(dialogs.requestId());
+        else
+            dialogs.answer(dialogs.requestId(), answer);
+        QTRY_VERIFY(p.out.finished);
+        QCOMPARE(*p.out.value, expected);
+        QCOMPARE(dialogs.kind(), int(Dialogs::None));
+    }
+
+    void chooseAndPromptAnswers()
+    {
+        Dialogs dialogs;
+        {
+            Pending<std::optional<int>> p(dialogs.choose(QStringLiteral("ロール変更"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+            QCOMPARE(dialogs.options().size(), 3);
+            dialogs.answer(dialogs.requestId(), 2);
+            QTRY_VERIFY(p.out.finished);
+            QCOMPARE(p.out.value->value_or(-1), 2);
+        }
+        {
+            Pending<std::optional<int>> p(dialogs.choose(QStringLiteral("t"), {QStringLiteral("a")}));
+            dialogs.dismiss(dialogs.requestId());
+            QTRY_VERIFY(p.out.finished);
+            QVERIFY(!p.out.value->has_value());
+        }
+        {
+            Pending<std::optional<int>> p(dialogs.choose(QStringLiteral("t"), {QStringLiteral("a")}));
+            dialogs.answer(dialogs.requestId(), 5); // outside the options
+            QTRY_VERIFY(p.out.finished);
+            QVERIFY(!p.out.value->has_value());
+        }
+        {
+            Pending<std::optional<QString>> p(dialogs.prompt(QStringLiteral("招待コードで参加"), QStringLiteral("招待コード"), {}, QStringLiteral("参加")));
+            QCOMPARE(dialogs.kind(), int(Dialogs::Prompt));
+            QCOMPARE(dialogs.label(), QStringLiteral("招待コード"));
+            dialogs.answer(dialogs.requestId(), QStringLiteral("  AB12 \n"));
+            QTRY_VERIFY(p.out.finished);
+            QCOMPARE(p.out.value->value_or(QStringLiteral("none")), QStringLiteral("AB12"));
+        }
+        {
+            Pending<std::optional<QString>> p(dialogs.prompt(QStringLiteral("t"), QStringLiteral("l")));
+            dialogs.answer(dialogs.requestId(), QVariant::fromValue(nullptr)); // cancel button
+            QTRY_VERIFY(p.out.finished);
+            QVERIFY(!p.out.value->has_value());
+        }
+    }
+
+    void requestsWaitTheirTurnAndStaleAnswersAreIgnored()
+    {
+        Dialogs dialogs;
+        QSignalSpy changed(&dialogs, &Dialogs::changed);
+        Pending<bool> first(dialogs.confirm(QStringLiteral("1"), {}, QStringLiteral("OK")));
+        const int firstId = dialogs.requestId();
+        Pending<bool> second(dialogs.confirm(QStringLiteral("2"), {}, QStringLiteral("OK")));
+        QCOMPARE(dialogs.title(), QStringLiteral("1"));
+        QCOMPARE(dialogs.pending(), 2);
+        QCOMPARE(changed.size(), 1);
+
+        dialogs.answer(firstId + 1, true); // not on view
+        dialogs.answer(firstId, true);
+        QTRY_VERIFY(first.out.finished);
+        QVERIFY(*first.out.value);
+        QVERIFY(!second.out.finished);
+        QCOMPARE(dialogs.title(), QStringLiteral("2"));
+        dialogs.dismiss(firstId); // late dismissal of the first: ignored
+        QVERIFY(!second.out.finished);
+        QCoreApplication::processEvents();
+        QVERIFY(!second.out.finished);
+        dialogs.answerCurrent(false);
+        QTRY_VERIFY(second.out.finished);
+        QVERIFY(!*second.out.value);
+    }
+
+    // --- Markdown ---
+
+    void markdownQuotesAndStyles()
+    {
+        MarkdownView::Style style;
+        style.fontFamily = QStringLiteral("Zen Maru Gothic");
+        style.fontPixelSize = 14;
+        style.textColor = QColor(QStringLiteral("#112233"));
+        style.linkColor = QColor(QStringLiteral("#aa0000"));
+        const QString html = MarkdownView::toHtml(
+            QStringLiteral("# 見出し\n\n本文 **太字**\n\n> 引用\n\n[リンク](https://example.com/a)\n"), style);
+        QTextDocument doc;
+        doc.setHtml(html);
+        bool sawQuote = false;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            if (b.text() == QStringLiteral("引用")) {
+                sawQuote = true;
+                QCOMPARE(b.blockFormat().leftMargin(), 16.0);
+                QCOMPARE(b.blockFormat().indent(), 0);
+                QVERIFY(!b.blockFormat().hasProperty(QTextFormat::BlockQuoteLevel));
+            }
+        }
+        QVERIFY(sawQuote);
+        QVERIFY(html.contains(QStringLiteral("#aa0000")));
+        QVERIFY(html.contains(QStringLiteral("#112233")));
+        QVERIFY(html.contains(QStringLiteral("https://example.com/a")));
+        // Raw HTML in the text is shown as text, never interpreted.
+        const QString raw = MarkdownView::toHtml(QStringLiteral("<img src=\"https://x.example/t.png\">"), style);
+        QVERIFY(!raw.contains(QStringLiteral("<img")));
+    }
+
+    void markdownLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("https") << QStringLiteral("https://example.com/page?q=1") << QStringLiteral("https://example.com/page?q=1");
+        QTest::newRow("http") << QStringLiteral("http://example.com/") << QStringLiteral("http://example.com/");
+        QTest::newRow("no target") << QString() << QString();
+        QTest::newRow("blank target") << QStringLiteral("  ") << QString();
+    }
+
+    void markdownLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, opened);
+        RecordingLauncher launcher;
+        PlatformRegistry registry;
+        registry.add(QStringLiteral("url_launcher"), &launcher);
+        Platform::setRegistry(&registry);
+        MarkdownView view;
+        view.setData(QStringLiteral("[a](%1)").arg(link));
+        view.openLink(link);
+        Platform::setRegistry(nullptr);
+        if (opened.isEmpty()) {
+            QVERIFY(launcher.opened.isEmpty());
+        } else {
+            QCOMPARE(launcher.opened.size(), 1);
+            QCOMPARE(launcher.opened.first().toString(), opened);
+        }
+    }
+
+    // --- Picture viewer ---
+
+    void viewerStartsOnTheGivenPicture_data()
+    {
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<int>("start");
+        QTest::newRow("third") << 2 << 2;
+        QTest::newRow("first") << 0 << 0;
+        QTest::newRow("past the end") << 7 << 2;
+        QTest::newRow("negative") << -1 << 0;
+    }
+
+    void viewerStartsOnTheGivenPicture()
+    {
+        QFETCH(int, initial);
+        QFETCH(int, start);
+        FullscreenImageViewer viewer;
+        viewer.setImageUrls({QStringLiteral("https://img.example/1.png"), QStringLiteral("https://img.example/2.png"),
+            QStringLiteral("https://img.example/3.png")});
+        viewer.setInitialIndex(initial);
+        QCOMPARE(viewer.startIndex(), start);
+        QCOMPARE(viewer.sources().size(), 3);
+        QVERIFY(viewer.sources().at(0).toUrl().toString().startsWith(QStringLiteral("image://cached/zlr_images/")));
+    }
+
+    // --- Picture cache ---
+
+    void cacheKeepsTheNewestWithinCountAndAge()
+    {
+        QTemporaryDir dir;
+        ImageCache cache;
+        cache.setRootDir(dir.path());
+        cache.configure({QStringLiteral("heads"), 3, 30});
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        cache.setClock([now] { return now; });
+        QDir().mkpath(dir.path() + QStringLiteral("/heads"));
+        const QByteArray picture = png(4, 4);
+        // Six pictures, 1, 2, 3, 4, 40 and 50 days old.
+        const QList<int> ages = {1, 2, 3, 4, 40, 50};
+        QStringList paths;
+        for (int i = 0; i < ages.size(); ++i) {
+            const QString p = cache.filePath(QStringLiteral("heads"), QUrl(QStringLiteral("https://img.example/%1.png").arg(i)));
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(picture);
+            f.close();
+            setAge(p, now.addDays(-ages[i]));
+            paths << p;
+        }
+        QCOMPARE(cache.count(QStringLiteral("heads")), 6);
+        cache.evict(QStringLiteral("heads"));
+        QCOMPARE(cache.count(QStringLiteral("heads")), 3);
+        QVERIFY(QFile::exists(paths[0]) && QFile::exists(paths[1]) && QFile::exists(paths[2]));
+
+        // Four weeks and a half later only the picture under thirty days old is kept.
+        cache.setClock([now] { return now.addDays(28).addSecs(12 * 3600); });
+        cache.evict(QStringLiteral("heads"));
+        QCOMPARE(cache.count(QStringLiteral("heads")), 1);
+        QVERIFY(QFile::exists(paths[0]));
+    }
+
+    void cacheDownloadsOnceAndReplacesBrokenFiles()
+    {
+        QTemporaryDir dir;
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        const QByteArray picture = png(8, 6);
+        server.setHandler([&](const ScriptedRequest &r) {
+            if (r.target == "/text")
+                return ScriptedAnswer{ScriptedAnswer::Kind::Respond, 200, "not a picture", "text/plain"};
+            if (r.target == "/missing")
+                return ScriptedAnswer{ScriptedAnswer::Kind::Respond, 404, "", "text/plain"};
+            return ScriptedAnswer{ScriptedAnswer::Kind::Respond, 200, picture, "image/png"};
+        });
+        ImageCache cache;
+        cache.setRootDir(dir.path());
+        const QString name = QString::fromLatin1(ImageCache::defaultCache);
+        const QUrl url(server.baseUrl() + QStringLiteral("/a.png"));
+
+        auto first = runTask(cache.load(name, url));
+        QVERIFY(first.finished && !first.error);
+        QCOMPARE(first.value->size(), QSize(8, 6));
+        auto again = runTask(cache.load(name, url));
+        QCOMPARE(again.value->size(), QSize(8, 6));
+        QCOMPARE(server.requests().size(), 1);
+
+        // A damaged file is dropped and fetched again.
+        QFile f(cache.filePath(name, url));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\x89PNG garbage");
+        f.close();
+        TestSupport::LogCapture log;
+        auto repaired = runTask(cache.load(name, url));
+        QVERIFY(!repaired.error);
+        QCOMPARE(repaired.value->size(), QSize(8, 6));
+        QCOMPARE(server.requests().size(), 2);
+        QVERIFY(log.contains(QStringLiteral("[ImageCache] dropped an unreadable file in zlr_images")));
+
+        // Failures: an error the screen can show, nothing stored.
+        for (const QString &path : {QStringLiteral("/text"), QStringLiteral("/missing")}) {
+            const QUrl bad(server.baseUrl() + path);
+            auto failed = runTask(cache.load(name, bad));
+            QVERIFY(failed.finished);
+            QVERIFY(failed.error);
+            QVERIFY(!QFile::exists(cache.filePath(name, bad)));
+        }
+        auto notWeb = runTask(cache.load(name, QUrl(QStringLiteral("file:///etc/passwd"))));
+        QVERIFY(notWeb.error);
+        auto unknown = runTask(cache.load(QStringLiteral("../elsewhere"), url));
+        QVERIFY(unknown.error);
+    }
+
+    void cacheSourcesForViews()
+    {
+        const QUrl source = ImageCache::url(QStringLiteral("https://mc-heads.example/avatar/abc/64"), QString::fromLatin1(ImageCache::playerHeads));
+        QVERIFY(source.toString().startsWith(QStringLiteral("image://cached/zlr_player_heads/")));
+        // Local files pass through untouched.
+        QCOMPARE(ImageCache::url(QStringLiteral("file:///tmp/a.png")), QUrl(QStringLiteral("file:///tmp/a.png")));
+        ImageCache cache;
+        QCOMPARE(cache.config(QString::fromLatin1(ImageCache::playerHeads)).maxCount, 500);
+        QCOMPARE(cache.config(QString::fromLatin1(ImageCache::playerHeads)).maxAgeDays, 30);
+    }
+};
+
+QTEST_MAIN(TestScreenFramework)
+#include "tst_screen_framework.moc"
