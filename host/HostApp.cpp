@@ -1,8 +1,8 @@
 #include "HostApp.h"
 
-#include "plugins/HostPlugins.h"
 #include "platform/HostInterface.h"
 #include "platform/PlatformRegistry.h"
+#include "plugins/HostPlugins.h"
 
 #include <QDebug>
 #include <QDir>

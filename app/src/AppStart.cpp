@@ -14,8 +14,7 @@ AppStart::AppStart(ThemeProvider *theme, AuthService *auth, ApiService *api, QOb
     , _theme(theme)
     , _auth(auth ? auth : &AuthService::instance())
     , _api(api ? api : &ApiService::instance())
-{
-}
+{}
 
 QCoro::Task<> AppStart::run()
 {
@@ -59,7 +58,8 @@ QCoro::Task<bool> AppStart::isBanned()
             throw std::runtime_error("is_banned is not a boolean");
         co_return banned.toBool(false);
     } catch (...) {
-        debugLog(QStringLiteral("[main] /auth/sync失敗（OK扱いで継続）: ") + errorText(std::current_exception()));
+        debugLog(QStringLiteral("[main] /auth/sync失敗（OK扱いで継続）: ")
+                 + errorText(std::current_exception()));
     }
     co_return false;
 }

@@ -15,7 +15,9 @@ class ThemeProvider;
 // What the window shows at the top level: the start page while the identity service starts
 // and a remembered user's ban state is checked, then either the ban notice for the rest of the
 // run or the application shell.
-class AppStart : public QObject, public QmlSingleton<AppStart>
+class AppStart
+    : public QObject
+    , public QmlSingleton<AppStart>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -26,7 +28,8 @@ public:
     enum class Phase { Starting, Banned, Running };
     Q_ENUM(Phase)
 
-    AppStart(ThemeProvider *theme, AuthService *auth = nullptr, ApiService *api = nullptr, QObject *parent = nullptr);
+    AppStart(ThemeProvider *theme, AuthService *auth = nullptr, ApiService *api = nullptr,
+             QObject *parent = nullptr);
 
     Phase phase() const { return _phase; }
     MyApp *shell() const;

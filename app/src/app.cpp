@@ -34,7 +34,9 @@ MyApp::MyApp(ThemeProvider *theme, AuthService *auth, ApiService *api, QObject *
           [api] { return (api ? *api : ApiService::instance()).getCoinBalance(); }, this))
     , _subscriptionProvider(new SubscriptionProvider(
           [api] { return (api ? *api : ApiService::instance()).getSubscription(); },
-          [api](bool enabled) { return (api ? *api : ApiService::instance()).setSubscriptionAutoRenew(enabled); },
+          [api](bool enabled) {
+              return (api ? *api : ApiService::instance()).setSubscriptionAutoRenew(enabled);
+          },
           this))
     , _appDataProvider(new AppDataProvider(
           [api] { return (api ? *api : ApiService::instance()).getServerStatus(); }, this))
@@ -106,8 +108,8 @@ QCoro::Task<> MyApp::_initialize()
 
 void MyApp::_syncWithAuth()
 {
-    const std::optional<QString> uid = _authProvider->user() ? std::optional<QString>(_authProvider->uid())
-                                                             : std::nullopt;
+    const std::optional<QString> uid =
+        _authProvider->user() ? std::optional<QString>(_authProvider->uid()) : std::nullopt;
     if (!uid) {
         if (_lastUid) {
             _lastUid.reset();

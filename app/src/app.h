@@ -22,7 +22,8 @@ class MyApp : public QObject
 public:
     // `theme` already drives the window's colours; the shell adopts it in its place in the order.
     // `auth` and `api` default to the process's services.
-    MyApp(ThemeProvider *theme, AuthService *auth = nullptr, ApiService *api = nullptr, QObject *parent = nullptr);
+    MyApp(ThemeProvider *theme, AuthService *auth = nullptr, ApiService *api = nullptr,
+          QObject *parent = nullptr);
     ~MyApp() override;
 
     AuthProvider *authProvider() const { return _authProvider; }

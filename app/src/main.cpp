@@ -52,7 +52,8 @@ QCoro::Task<> runStartUp(QPointer<AppStart> start)
 
 extern "C" Q_DECL_EXPORT int vellix_app_main(VellixHostContext *context)
 {
-    if (context == nullptr || context->version != VellixHostContext::currentVersion || context->view == nullptr)
+    if (context == nullptr || context->version != VellixHostContext::currentVersion
+        || context->view == nullptr)
         return 2;
     Platform::setRegistry(context->platform);
     AppPaths::setAssetsDir(context->assetsDir);

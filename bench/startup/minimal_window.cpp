@@ -30,7 +30,8 @@ int main(int argc, char *argv[])
         if (seen)
             return;
         seen = true;
-        std::fprintf(stderr, "[baseline] first frame: %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+        std::fprintf(stderr, "[baseline] first frame: %lld ms\n",
+                     static_cast<long long>(sinceStart.elapsed()));
         std::fflush(stderr);
     });
     view.show();

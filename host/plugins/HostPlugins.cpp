@@ -1,8 +1,8 @@
 #include "HostPlugins.h"
 
+#include "SecureStoreKeychain.h"
 #include "identity/FirebaseAuthClient.h"
 #include "identity/IdentityPlugins.h"
-#include "SecureStoreKeychain.h"
 #include "platform/PlatformRegistry.h"
 
 #include <QDebug>

@@ -8,7 +8,9 @@ class PlatformRegistry;
 
 // Opens web addresses in the system browser. Only http and https (and mailto where the caller
 // asks for it) are handed to the system; anything else is refused with a diagnostic line.
-class UrlLauncherPlugin : public QObject, public UrlLauncher
+class UrlLauncherPlugin
+    : public QObject
+    , public UrlLauncher
 {
     Q_OBJECT
     Q_INTERFACES(UrlLauncher)
@@ -20,7 +22,9 @@ public:
 };
 
 // The machine's own identifier, where the platform has one.
-class DeviceIdentifierPlugin : public QObject, public DeviceIdentifier
+class DeviceIdentifierPlugin
+    : public QObject
+    , public DeviceIdentifier
 {
     Q_OBJECT
     Q_INTERFACES(DeviceIdentifier)

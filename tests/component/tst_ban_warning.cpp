@@ -14,7 +14,9 @@
 #include <QTest>
 
 namespace {
-class RecordingLauncher : public QObject, public UrlLauncher
+class RecordingLauncher
+    : public QObject
+    , public UrlLauncher
 {
     Q_OBJECT
     Q_INTERFACES(UrlLauncher)
@@ -70,8 +72,9 @@ private slots:
             QCOMPARE(view.rootObject()->property("color").value<QColor>(), QColor(0x21, 0x21, 0x21));
             const QStringList shown = texts(view.rootObject());
             QVERIFY(shown.contains(QStringLiteral("アカウント利用停止中")));
-            QVERIFY(shown.contains(QStringLiteral("このアカウントは利用停止されています。\n"
-                                                  "心当たりがない場合や異議申し立ては、公式Discordサーバーまでご連絡ください。")));
+            QVERIFY(shown.contains(QStringLiteral(
+                "このアカウントは利用停止されています。\n"
+                "心当たりがない場合や異議申し立ては、公式Discordサーバーまでご連絡ください。")));
             QVERIFY(shown.contains(QStringLiteral("Discordへ問い合わせ")));
 
             // Press the one button there is.

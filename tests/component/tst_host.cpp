@@ -51,8 +51,8 @@ private slots:
         QVERIFY(registry.add(QStringLiteral("file_selector"), &a));
         QVERIFY(!registry.add(QStringLiteral("file_selector"), &b)); // twice
         QVERIFY(registry.add(QStringLiteral("device_info"), &b));
-        QVERIFY(!registry.add(QStringLiteral("webview"), &c));       // would come before device_info
-        QVERIFY(!registry.add(QStringLiteral("clipboard"), &c));     // unknown
+        QVERIFY(!registry.add(QStringLiteral("webview"), &c));   // would come before device_info
+        QVERIFY(!registry.add(QStringLiteral("clipboard"), &c)); // unknown
         QVERIFY(!registry.add(QStringLiteral("url_launcher"), nullptr));
         QVERIFY(registry.add(QStringLiteral("url_launcher"), &c));
         QCOMPARE(registry.names(), (QStringList{"file_selector", "device_info", "url_launcher"}));
@@ -128,7 +128,8 @@ private slots:
             if (library == QLatin1String("garbage")) {
                 QFile f(target);
                 QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write("\x7f" "ELF this is not a shared object");
+                f.write("\x7f"
+                        "ELF this is not a shared object");
             } else if (library == QLatin1String("empty")) {
                 QFile f(target);
                 QVERIFY(f.open(QIODevice::WriteOnly));
@@ -151,12 +152,13 @@ private slots:
         QString title;
         QRect geometry;
         bool visible = false;
-        const int code = runHost({QStringLiteral("--ignored")}, outputDir + QStringLiteral("/data"), [&](QQuickView &view) {
-            title = view.title();
-            geometry = view.geometry();
-            visible = view.isVisible();
-            QTimer::singleShot(0, &view, [&view] { view.close(); });
-        });
+        const int code = runHost({QStringLiteral("--ignored")}, outputDir + QStringLiteral("/data"),
+                                 [&](QQuickView &view) {
+                                     title = view.title();
+                                     geometry = view.geometry();
+                                     visible = view.isVisible();
+                                     QTimer::singleShot(0, &view, [&view] { view.close(); });
+                                 });
         QCOMPARE(code, 0);
         QCOMPARE(title, QStringLiteral("Zeloraサーバー"));
         QCOMPARE(geometry, QRect(10, 10, 1280, 720));

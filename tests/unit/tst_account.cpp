@@ -84,9 +84,12 @@ private slots:
         QTest::newRow("device entry not object") << QByteArray(R"({"devices": {"active": ["fp-1"]}})");
         QTest::newRow("device entry null") << QByteArray(R"({"devices": {"history": [null]}})");
         QTest::newRow("title_id as text") << QByteArray(R"({"equipped_titles": [{"title_id": "5"}]})");
-        QTest::newRow("unused card number as text") << QByteArray(R"({"profile_card": {"card_number": "1"}})");
-        QTest::newRow("subscription flag as number") << QByteArray(R"({"subscription": {"is_subscription": 1}})");
-        QTest::newRow("price beyond exact range") << QByteArray(R"({"subscription": {"price_coins": 1e300}})");
+        QTest::newRow("unused card number as text")
+            << QByteArray(R"({"profile_card": {"card_number": "1"}})");
+        QTest::newRow("subscription flag as number")
+            << QByteArray(R"({"subscription": {"is_subscription": 1}})");
+        QTest::newRow("price beyond exact range")
+            << QByteArray(R"({"subscription": {"price_coins": 1e300}})");
         QTest::newRow("period label as number") << QByteArray(R"({"subscription": {"period_label": 1}})");
     }
     void wrongTypesFailTheWholeParse()
@@ -135,11 +138,16 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("name");
-        QTest::newRow("main") << "main" << "Steve";
-        QTest::newRow("sub") << "sub" << "Alex";
-        QTest::newRow("empty") << "" << "Steve";
-        QTest::newRow("other") << "third" << "Steve";
-        QTest::newRow("upper-case SUB") << "SUB" << "Steve";
+        QTest::newRow("main") << "main"
+                              << "Steve";
+        QTest::newRow("sub") << "sub"
+                             << "Alex";
+        QTest::newRow("empty") << ""
+                               << "Steve";
+        QTest::newRow("other") << "third"
+                               << "Steve";
+        QTest::newRow("upper-case SUB") << "SUB"
+                                        << "Steve";
     }
     void linkOf()
     {
@@ -175,7 +183,8 @@ private slots:
         QTest::newRow("15 characters") << QVariant("2025-04-01T09:3") << QVariant("2025-04-01T09:3");
         QTest::newRow("minutes") << QVariant("2025-04-01T09:30") << QVariant("2025/04/01 09:30");
         QTest::newRow("full") << QVariant("2025-04-01T09:30:00Z") << QVariant("2025/04/01 09:30");
-        QTest::newRow("zone kept out") << QVariant("2025-12-31T23:59:59+09:00") << QVariant("2025/12/31 23:59");
+        QTest::newRow("zone kept out")
+            << QVariant("2025-12-31T23:59:59+09:00") << QVariant("2025/12/31 23:59");
         QTest::newRow("empty") << QVariant("") << QVariant("");
     }
     void expiresAtLabel()

@@ -83,7 +83,10 @@ private:
     }
     QJsonArray syncedProviders(int request = 0) const
     {
-        return QJsonDocument::fromJson(_server->requests().at(request).body).object().value("providers").toArray();
+        return QJsonDocument::fromJson(_server->requests().at(request).body)
+            .object()
+            .value("providers")
+            .toArray();
     }
 
 private slots:
@@ -126,11 +129,13 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("no user") << false << QStringList{} << "" << QStringList{};
         QTest::newRow("anonymous") << true << QStringList{} << "" << QStringList{"anonymous"};
-        QTest::newRow("just used first, no repeat") << true << QStringList{"password", "google.com"} << "email"
-                                                    << QStringList{"email", "google"};
+        QTest::newRow("just used first, no repeat")
+            << true << QStringList{"password", "google.com"} << "email" << QStringList{"email", "google"};
         QTest::newRow("apple") << true << QStringList{"apple.com"} << "" << QStringList{"apple"};
-        QTest::newRow("unknown provider only") << true << QStringList{"github.com"} << "" << QStringList{"anonymous"};
-        QTest::newRow("just used before the list shows it") << true << QStringList{} << "google" << QStringList{"google"};
+        QTest::newRow("unknown provider only")
+            << true << QStringList{"github.com"} << "" << QStringList{"anonymous"};
+        QTest::newRow("just used before the list shows it")
+            << true << QStringList{} << "google" << QStringList{"google"};
         QTest::newRow("order of the list") << true << QStringList{"google.com", "password", "apple.com"} << ""
                                            << QStringList{"google", "email", "apple"};
     }
@@ -143,45 +148,63 @@ private slots:
         if (signedIn)
             _identity->current = IdentityUser{"u", "e", true, providerIds.isEmpty(), providerIds};
         AuthService auth;
-        QCOMPARE(auth.currentProviders(justUsed.isEmpty() ? std::nullopt : std::optional<QString>(justUsed)), names);
+        QCOMPARE(auth.currentProviders(justUsed.isEmpty() ? std::nullopt : std::optional<QString>(justUsed)),
+                 names);
     }
 
     void failuresBecomeAppErrors_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<QString>("failure");  // "<Kind>|<code>|<message>"
+        QTest::addColumn<QString>("failure"); // "<Kind>|<code>|<message>"
         QTest::addColumn<QString>("logLine");
         const QString generic = QStringLiteral("エラーが発生しました");
         QTest::newRow("e-mail sign-in, wrong password")
-            << "signInEmailWrong" << "FirebaseAuthUserException|wrong-password|" + AppMessages::forIdentityCode("wrong-password")
+            << "signInEmailWrong"
+            << "FirebaseAuthUserException|wrong-password|" + AppMessages::forIdentityCode("wrong-password")
             << "[AuthService] メールログイン失敗: wrong-password";
         QTest::newRow("registration, address taken")
-            << "registerTaken" << "FirebaseAuthUserException|email-already-in-use|" + AppMessages::forIdentityCode("email-already-in-use")
+            << "registerTaken"
+            << "FirebaseAuthUserException|email-already-in-use|"
+                   + AppMessages::forIdentityCode("email-already-in-use")
             << "[AuthService] メール登録失敗: email-already-in-use";
         QTest::newRow("reset, unknown code keeps its code")
-            << "resetUnknown" << "FirebaseAuthUserException|user-not-found|" + AppMessages::forIdentityCode("user-not-found")
+            << "resetUnknown"
+            << "FirebaseAuthUserException|user-not-found|" + AppMessages::forIdentityCode("user-not-found")
             << "[AuthService] パスワードリセット失敗: user-not-found";
         QTest::newRow("google sign-in refused by the service")
-            << "googleRefused" << "AuthException||" + kAuth << "[AuthService] Googleログイン失敗: credential-already-in-use: refused";
+            << "googleRefused"
+            << "AuthException||" + kAuth
+            << "[AuthService] Googleログイン失敗: credential-already-in-use: refused";
         QTest::newRow("google flow unfinished")
-            << "googleCancelled" << "NetworkException||" + kNetwork << "[AuthService] Googleログイン失敗: NetworkException: ";
+            << "googleCancelled"
+            << "NetworkException||" + kNetwork << "[AuthService] Googleログイン失敗: NetworkException: ";
         QTest::newRow("google without an ID token")
-            << "googleNoIdToken" << "AuthException||" + kAuth
-            << "[AuthService] Windows Googleログイン: id_tokenが返りませんでした（OAuthクライアントのスコープにopenidが含まれているか確認）";
+            << "googleNoIdToken"
+            << "AuthException||" + kAuth
+            << "[AuthService] Windows Googleログイン: "
+               "id_tokenが返りませんでした（OAuthクライアントのスコープにopenidが含まれているか確認）";
         QTest::newRow("google link without a user")
-            << "linkGoogleNoUser" << "AuthException||" + kAuth << "[AuthService] Googleリンク失敗: AuthException: ";
+            << "linkGoogleNoUser"
+            << "AuthException||" + kAuth << "[AuthService] Googleリンク失敗: AuthException: ";
         QTest::newRow("apple link cancelled")
-            << "appleCancelled" << "AuthException||" + kAuth << "[AuthService] Appleリンク失敗: apple sign-in cancelled";
+            << "appleCancelled"
+            << "AuthException||" + kAuth << "[AuthService] Appleリンク失敗: apple sign-in cancelled";
         QTest::newRow("e-mail link of a linked address")
-            << "linkEmailTwice" << "FirebaseAuthUserException|provider-already-linked|" + AppMessages::forIdentityCode("provider-already-linked")
+            << "linkEmailTwice"
+            << "FirebaseAuthUserException|provider-already-linked|"
+                   + AppMessages::forIdentityCode("provider-already-linked")
             << "[AuthService] メールリンク失敗: provider-already-linked";
-        QTest::newRow("resend refused")
-            << "resendRefused" << "FirebaseAuthUserException|too-many-requests|" + AppMessages::forIdentityCode("too-many-requests")
-            << "[AuthService] 確認メール再送失敗: too-many-requests";
-        QTest::newRow("resend without a user") << "resendNoUser" << "AuthException||" + kAuth << "";
-        QTest::newRow("reload fails") << "reloadFails" << "NetworkException||" + kNetwork
-                                      << "[AuthService] reload失敗: network-request-failed";
-        QTest::newRow("unknown code: generic message") << "unknownCode" << "FirebaseAuthUserException|odd-code|" + generic
+        QTest::newRow("resend refused") << "resendRefused"
+                                        << "FirebaseAuthUserException|too-many-requests|"
+                                               + AppMessages::forIdentityCode("too-many-requests")
+                                        << "[AuthService] 確認メール再送失敗: too-many-requests";
+        QTest::newRow("resend without a user") << "resendNoUser"
+                                               << "AuthException||" + kAuth << "";
+        QTest::newRow("reload fails")
+            << "reloadFails"
+            << "NetworkException||" + kNetwork << "[AuthService] reload失敗: network-request-failed";
+        QTest::newRow("unknown code: generic message") << "unknownCode"
+                                                       << "FirebaseAuthUserException|odd-code|" + generic
                                                        << "[AuthService] メールログイン失敗: odd-code";
     }
     void failuresBecomeAppErrors()
@@ -237,7 +260,8 @@ private slots:
         if (!logLine.isEmpty())
             QVERIFY2(log.contains(logLine), qPrintable(log.lines().join('\n')));
         for (const QString &line : log.lines())
-            QVERIFY2(!line.contains("right-pass") && !line.contains("id-token") && !line.contains("5ecret"), qPrintable(line));
+            QVERIFY2(!line.contains("right-pass") && !line.contains("id-token") && !line.contains("5ecret"),
+                     qPrintable(line));
     }
 
     void registrationSurvivesAFailedVerificationMail()
@@ -289,7 +313,8 @@ private slots:
         QCOMPARE(syncedProviders(), QJsonArray::fromStringList({"email", "google"}));
         QCOMPARE(state.accountId(), 41);
         QVERIFY(state.hasAccount());
-        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::firebaseUid)).value(), QStringLiteral("uid-a"));
+        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::firebaseUid)).value(),
+                 QStringLiteral("uid-a"));
     }
 
     void registrationNeverCallsTheBackendUntilVerified()

@@ -183,7 +183,8 @@ private slots:
         ApiService api(server.baseUrl(), std::chrono::milliseconds(2000));
         TestSupport::LogCapture log;
 
-        auto sync = runTask(api.authSync(QStringLiteral("fp-1"), {QStringLiteral("google"), QStringLiteral("email")}));
+        auto sync = runTask(
+            api.authSync(QStringLiteral("fp-1"), {QStringLiteral("google"), QStringLiteral("email")}));
         QVERIFY(!sync.error);
         QCOMPARE(sync.value->value(QStringLiteral("account_id")).toInt(), 9);
         const ScriptedRequest first = server.requests().at(0);
@@ -192,12 +193,14 @@ private slots:
         const QJsonObject sent = QJsonDocument::fromJson(first.body).object();
         QCOMPARE(sent.value(QStringLiteral("udid")).toString(), QStringLiteral("fp-1"));
         QCOMPARE(sent.value(QStringLiteral("platform")).toString(), QStringLiteral("windows"));
-        QCOMPARE(sent.value(QStringLiteral("providers")).toArray(), QJsonArray::fromStringList({QStringLiteral("google"), QStringLiteral("email")}));
+        QCOMPARE(sent.value(QStringLiteral("providers")).toArray(),
+                 QJsonArray::fromStringList({QStringLiteral("google"), QStringLiteral("email")}));
 
         // An empty authorisation address is a network failure with its diagnostic line.
         auto discord = runTask(api.startDiscordLink());
         QVERIFY(discord.error);
-        QVERIFY(log.contains(QStringLiteral("[ApiService] /account/links/discord/authorize にauthorize_urlがありません: ")));
+        QVERIFY(log.contains(
+            QStringLiteral("[ApiService] /account/links/discord/authorize にauthorize_urlがありません: ")));
 
         auto renew = runTask(api.setSubscriptionAutoRenew(false));
         QVERIFY(!renew.error);
@@ -365,10 +368,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("applied");
-        QTest::newRow("status object") << QByteArray(R"({"subscription": {"is_subscription": true}})") << true;
+        QTest::newRow("status object")
+            << QByteArray(R"({"subscription": {"is_subscription": true}})") << true;
         QTest::newRow("no status") << QByteArray(R"({"balance": 3})") << false;
         QTest::newRow("status not object") << QByteArray(R"({"subscription": true})") << false;
-        QTest::newRow("unreadable status") << QByteArray(R"({"subscription": {"is_subscription": "yes"}})") << false;
+        QTest::newRow("unreadable status")
+            << QByteArray(R"({"subscription": {"is_subscription": "yes"}})") << false;
     }
     void redeemResult()
     {

@@ -53,13 +53,15 @@ private slots:
         QTest::newRow("query characters") << "x?y#z" << QByteArray("/players/x%3Fy%23z");
         QTest::newRow("percent") << "100%" << QByteArray("/players/100%25");
         QTest::newRow("dots stay in the segment") << ".." << QByteArray("/players/..");
-        QTest::newRow("japanese") << "スティーブ" << QByteArray("/players/%E3%82%B9%E3%83%86%E3%82%A3%E3%83%BC%E3%83%96");
+        QTest::newRow("japanese") << "スティーブ"
+                                  << QByteArray("/players/%E3%82%B9%E3%83%86%E3%82%A3%E3%83%BC%E3%83%96");
     }
     void nameIsOnePathSegment()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, target);
-        _server->script({ScriptedAnswer::json(200, R"({"mc_name": "Steve", "mc_uuid": "u-1", "guild": {"id": 2, "name": "G"}})")});
+        _server->script({ScriptedAnswer::json(
+            200, R"({"mc_name": "Steve", "mc_uuid": "u-1", "guild": {"id": 2, "name": "G"}})")});
         auto out = runTask(_api->getPlayer(name));
         QVERIFY(!out.error);
         QCOMPARE(out.value->mcUuid, QStringLiteral("u-1"));
@@ -85,8 +87,11 @@ private slots:
 
     void playerRecordTypes()
     {
-        QVERIFY_THROWS_EXCEPTION(JsonParseError, PlayerInfo::fromJson(QJsonDocument::fromJson(R"({"mc_uuid": 5})").object()));
-        QVERIFY_THROWS_EXCEPTION(JsonParseError, PlayerInfo::fromJson(QJsonDocument::fromJson(R"({"guild": {"id": "2"}})").object()));
+        QVERIFY_THROWS_EXCEPTION(JsonParseError,
+                                 PlayerInfo::fromJson(QJsonDocument::fromJson(R"({"mc_uuid": 5})").object()));
+        QVERIFY_THROWS_EXCEPTION(
+            JsonParseError,
+            PlayerInfo::fromJson(QJsonDocument::fromJson(R"({"guild": {"id": "2"}})").object()));
         const PlayerInfo empty = PlayerInfo::fromJson({});
         QVERIFY(empty.mcName.isEmpty() && empty.mcUuid.isEmpty() && !empty.points);
     }
@@ -116,11 +121,15 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("uuid");
         QTest::addColumn<QString>("url");
-        QTest::newRow("uuid") << "https://heads.example.com" << "0f8fad5b-d9cb-469f-a165-70867728950e"
+        QTest::newRow("uuid") << "https://heads.example.com"
+                              << "0f8fad5b-d9cb-469f-a165-70867728950e"
                               << "https://heads.example.com/avatar/0f8fad5b-d9cb-469f-a165-70867728950e/128";
-        QTest::newRow("trailing slash host") << "https://heads.example.com/" << "abc"
+        QTest::newRow("trailing slash host") << "https://heads.example.com/"
+                                             << "abc"
                                              << "https://heads.example.com/avatar/abc/128";
-        QTest::newRow("encoded") << "https://heads.example.com" << "a/b c" << "https://heads.example.com/avatar/a%2Fb%20c/128";
+        QTest::newRow("encoded") << "https://heads.example.com"
+                                 << "a/b c"
+                                 << "https://heads.example.com/avatar/a%2Fb%20c/128";
     }
     void headUrl()
     {

@@ -50,7 +50,8 @@ private slots:
         CacheService::setString(QLatin1String(CacheKeys::selectedAccountType), QStringLiteral("sub"));
         CacheService::setString(QLatin1String(CacheKeys::firebaseUid), QString());
         QCOMPARE(CacheService::getBool(QLatin1String(CacheKeys::onboardingDone)), true);
-        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::selectedAccountType)).value(), QStringLiteral("sub"));
+        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::selectedAccountType)).value(),
+                 QStringLiteral("sub"));
         // An empty text is still a stored text, not "missing".
         QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::firebaseUid)).value(), QString());
         CacheService::setBool(QLatin1String(CacheKeys::onboardingDone), false);
@@ -63,11 +64,14 @@ private slots:
         QTest::addColumn<bool>("asBool");
         QTest::addColumn<bool>("hasString");
         QTest::addColumn<QString>("asString");
-        QTest::newRow("text true") << QVariant(QStringLiteral("true")) << true << true << QStringLiteral("true");
-        QTest::newRow("text yes") << QVariant(QStringLiteral("yes")) << false << true << QStringLiteral("yes");
+        QTest::newRow("text true") << QVariant(QStringLiteral("true")) << true << true
+                                   << QStringLiteral("true");
+        QTest::newRow("text yes") << QVariant(QStringLiteral("yes")) << false << true
+                                  << QStringLiteral("yes");
         QTest::newRow("number 1") << QVariant(1) << false << false << QString();
         QTest::newRow("number 7") << QVariant(7) << false << false << QString();
-        QTest::newRow("list") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")}) << false << false << QString();
+        QTest::newRow("list") << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")}) << false
+                              << false << QString();
         QTest::newRow("bytes") << QVariant(QByteArray("\x01\x02", 2)) << false << false << QString();
     }
     void unexpectedStoredValues()
@@ -90,14 +94,16 @@ private slots:
     {
         QVERIFY(!CacheService::isKnownKey(QStringLiteral("auth_token")));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CacheService::getBool(QStringLiteral("auth_token")));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 CacheService::setString(QStringLiteral("refresh_token"), QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            CacheService::setString(QStringLiteral("refresh_token"), QStringLiteral("x")));
     }
 
     void identifierIsCreatedOnceAndKept()
     {
         const QString first = DeviceService::getIdentifier();
-        QVERIFY2(QRegularExpression(QStringLiteral("^fp-[0-9a-f]{32}$")).match(first).hasMatch(), qPrintable(first));
+        QVERIFY2(QRegularExpression(QStringLiteral("^fp-[0-9a-f]{32}$")).match(first).hasMatch(),
+                 qPrintable(first));
         QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::deviceFingerprint)).value(), first);
         QCOMPARE(DeviceService::getIdentifier(), first);
     }
@@ -133,7 +139,8 @@ private slots:
         QFile blocker(dir.filePath(QStringLiteral("blocked")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName() + QStringLiteral("/sub"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           blocker.fileName() + QStringLiteral("/sub"));
 
         TestSupport::LogCapture log;
         QCOMPARE(DeviceService::getIdentifier(), QStringLiteral("unknown"));

@@ -47,14 +47,17 @@ private slots:
         QTest::addColumn<bool>("online");
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QStringList>("players");
-        QTest::newRow("online") << QByteArray(R"({"status": "online", "online_count": 2, "players": ["Steve", "Alex"]})")
+        QTest::newRow("online") << QByteArray(
+            R"({"status": "online", "online_count": 2, "players": ["Steve", "Alex"]})")
                                 << true << qint64(2) << QStringList{"Steve", "Alex"};
         QTest::newRow("empty answer") << QByteArray("{}") << false << qint64(0) << QStringList{};
-        QTest::newRow("nulls") << QByteArray(R"({"status": null, "online_count": null, "players": null})") << false
-                               << qint64(0) << QStringList{};
-        QTest::newRow("other status") << QByteArray(R"({"status": "ONLINE"})") << false << qint64(0) << QStringList{};
-        QTest::newRow("players in text form") << QByteArray(R"({"status": "online", "players": ["a", 7, null]})") << true
-                                              << qint64(0) << QStringList{"a", "7", "null"};
+        QTest::newRow("nulls") << QByteArray(R"({"status": null, "online_count": null, "players": null})")
+                               << false << qint64(0) << QStringList{};
+        QTest::newRow("other status")
+            << QByteArray(R"({"status": "ONLINE"})") << false << qint64(0) << QStringList{};
+        QTest::newRow("players in text form")
+            << QByteArray(R"({"status": "online", "players": ["a", 7, null]})") << true << qint64(0)
+            << QStringList{"a", "7", "null"};
     }
     void status()
     {
@@ -115,7 +118,8 @@ private slots:
         QVERIFY(server.listen());
         server.setHandler([](const ScriptedRequest &r) {
             if (r.target == "/server/status")
-                return ScriptedAnswer::json(200, R"({"status": "online", "online_count": 1, "players": ["Steve"]})");
+                return ScriptedAnswer::json(
+                    200, R"({"status": "online", "online_count": 1, "players": ["Steve"]})");
             return ScriptedAnswer::json(200, R"({"announcements": [
                 {"id": 1, "channel": "shop", "title": "A", "content": "**x**", "published_at": "2024-05-03T01:05:00Z"},
                 {"title": "B"}]})");

@@ -56,11 +56,16 @@ private slots:
         QTest::addColumn<QString>("stored"); // "<none>" = nothing stored
         QTest::addColumn<QString>("loaded");
         QTest::addColumn<int>("notifications");
-        QTest::newRow("nothing stored") << "<none>" << "main" << 0;
-        QTest::newRow("sub") << "sub" << "sub" << 1;
-        QTest::newRow("main") << "main" << "main" << 1;
-        QTest::newRow("third is ignored") << "third" << "main" << 0;
-        QTest::newRow("case matters") << "Sub" << "main" << 0;
+        QTest::newRow("nothing stored") << "<none>"
+                                        << "main" << 0;
+        QTest::newRow("sub") << "sub"
+                             << "sub" << 1;
+        QTest::newRow("main") << "main"
+                              << "main" << 1;
+        QTest::newRow("third is ignored") << "third"
+                                          << "main" << 0;
+        QTest::newRow("case matters") << "Sub"
+                                      << "main" << 0;
     }
     void accountTypeSelection()
     {
@@ -87,7 +92,8 @@ private slots:
         data.selectAccountType(QStringLiteral("sub"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(data.selectedAccountType(), QStringLiteral("sub"));
-        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::selectedAccountType)).value(), QStringLiteral("sub"));
+        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::selectedAccountType)).value(),
+                 QStringLiteral("sub"));
     }
 
     void webBillingAddress_data()
@@ -99,8 +105,10 @@ private slots:
         QTest::newRow("no uid") << page << "" << page;
         QTest::newRow("uid appended") << page << "abc123" << page + "/abc123";
         QTest::newRow("space and slash encoded") << page << "a b/c" << page + "/a%20b%2Fc";
-        QTest::newRow("trailing slashes removed") << page + "///" << "a b/c" << page + "/a%20b%2Fc";
-        QTest::newRow("uid already last") << page + "/abc123" << "abc123" << page + "/abc123";
+        QTest::newRow("trailing slashes removed") << page + "///"
+                                                  << "a b/c" << page + "/a%20b%2Fc";
+        QTest::newRow("uid already last") << page + "/abc123"
+                                          << "abc123" << page + "/abc123";
         QTest::newRow("unreserved kept") << page << "A-z_0.!~*'()" << page + "/A-z_0.!~*'()";
         QTest::newRow("reserved encoded") << page << "a?b#c&d=e+f" << page + "/a%3Fb%23c%26d%3De%2Bf";
         QTest::newRow("utf-8 bytes") << page << "ユ" << page + "/%E3%83%A6";

@@ -147,7 +147,8 @@ private slots:
         QList<QByteArray> paths;
         for (const auto &r : _server->requests())
             paths << r.target;
-        QCOMPARE(paths, (QList<QByteArray>{"/store/coins", "/auth/sync", "/account/me", "/store/subscription"}));
+        QCOMPARE(paths,
+                 (QList<QByteArray>{"/store/coins", "/auth/sync", "/account/me", "/store/subscription"}));
         QCOMPARE(shell.purchasesProvider()->coinBalance().value(), 10);
         QVERIFY(shell.subscriptionProvider()->subscription().isSubscription);
     }

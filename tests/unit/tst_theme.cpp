@@ -15,7 +15,10 @@ class TestTheme : public QObject
 private:
     QTemporaryDir *_dir = nullptr;
 
-    static void store(const char *key, const QString &value) { CacheService::setString(QLatin1String(key), value); }
+    static void store(const char *key, const QString &value)
+    {
+        CacheService::setString(QLatin1String(key), value);
+    }
 
 private slots:
     void init()
@@ -34,7 +37,8 @@ private slots:
         QStringList ids;
         for (const auto &t : AppThemes::all())
             ids << t.id;
-        QCOMPARE(ids, (QStringList{"blue", "light_blue", "green", "mint", "brown", "orange", "lavender", "coral"}));
+        QCOMPARE(ids, (QStringList{"blue", "light_blue", "green", "mint", "brown", "orange", "lavender",
+                                   "coral"}));
         QCOMPARE(AppThemes::byId(QStringLiteral("coral")).label, QStringLiteral("コーラル"));
         QCOMPARE(AppThemes::byId(QStringLiteral("coral")).seedColor, 0xFFFF6F61u);
         QCOMPARE(AppThemes::byId(QStringLiteral("mint")).seedColor, 0xFF4DB6ACu);
@@ -44,8 +48,10 @@ private slots:
 
     void builtThemeCarriesTheComponentStyle()
     {
-        const ThemeData light = AppThemes::build(AppThemes::byId(QStringLiteral("blue")), AppThemes::Brightness::Light);
-        const ThemeData dark = AppThemes::build(AppThemes::byId(QStringLiteral("blue")), AppThemes::Brightness::Dark);
+        const ThemeData light =
+            AppThemes::build(AppThemes::byId(QStringLiteral("blue")), AppThemes::Brightness::Light);
+        const ThemeData dark =
+            AppThemes::build(AppThemes::byId(QStringLiteral("blue")), AppThemes::Brightness::Dark);
         QVERIFY(!light.dark());
         QVERIFY(dark.dark());
         QCOMPARE(light.fontFamily, QStringLiteral("ZenMaruGothic"));
@@ -70,13 +76,27 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<ThemeProvider::ThemeMode>("mode");
         using M = ThemeProvider::ThemeMode;
-        QTest::newRow("empty store") << "<none>" << "<none>" << "brown" << M::System;
-        QTest::newRow("stored theme and dark") << "lavender" << "dark" << "lavender" << M::Dark;
-        QTest::newRow("light") << "green" << "light" << "green" << M::Light;
-        QTest::newRow("unknown theme ignored") << "purple" << "light" << "brown" << M::Light;
-        QTest::newRow("mode is case-sensitive") << "mint" << "Dark" << "mint" << M::System;
-        QTest::newRow("explicit system") << "<none>" << "system" << "brown" << M::System;
-        QTest::newRow("empty texts") << "" << "" << "brown" << M::System;
+        QTest::newRow("empty store") << "<none>"
+                                     << "<none>"
+                                     << "brown" << M::System;
+        QTest::newRow("stored theme and dark") << "lavender"
+                                               << "dark"
+                                               << "lavender" << M::Dark;
+        QTest::newRow("light") << "green"
+                               << "light"
+                               << "green" << M::Light;
+        QTest::newRow("unknown theme ignored") << "purple"
+                                               << "light"
+                                               << "brown" << M::Light;
+        QTest::newRow("mode is case-sensitive") << "mint"
+                                                << "Dark"
+                                                << "mint" << M::System;
+        QTest::newRow("explicit system") << "<none>"
+                                         << "system"
+                                         << "brown" << M::System;
+        QTest::newRow("empty texts") << ""
+                                     << ""
+                                     << "brown" << M::System;
     }
     void loadPersisted()
     {
@@ -105,9 +125,12 @@ private slots:
         provider.selectTheme(QStringLiteral("orange"));
         provider.setThemeMode(ThemeProvider::ThemeMode::Dark);
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::selectedTheme)).value(), QStringLiteral("orange"));
-        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::themeMode)).value(), QStringLiteral("dark"));
-        QCOMPARE(provider.darkTheme().colors, AppThemes::build(AppThemes::byId("orange"), AppThemes::Brightness::Dark).colors);
+        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::selectedTheme)).value(),
+                 QStringLiteral("orange"));
+        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::themeMode)).value(),
+                 QStringLiteral("dark"));
+        QCOMPARE(provider.darkTheme().colors,
+                 AppThemes::build(AppThemes::byId("orange"), AppThemes::Brightness::Dark).colors);
 
         ThemeProvider restarted;
         restarted.loadPersisted();
@@ -121,7 +144,8 @@ private slots:
         provider.selectTheme(QStringLiteral("purple"));
         QCOMPARE(provider.selectedThemeId(), QStringLiteral("purple"));
         QCOMPARE(provider.currentTheme().id, QStringLiteral("brown"));
-        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::selectedTheme)).value(), QStringLiteral("purple"));
+        QCOMPARE(CacheService::getString(QLatin1String(CacheKeys::selectedTheme)).value(),
+                 QStringLiteral("purple"));
         ThemeProvider restarted;
         restarted.loadPersisted();
         QCOMPARE(restarted.selectedThemeId(), QStringLiteral("brown"));
@@ -133,7 +157,8 @@ private slots:
         QFile blocker(dir.filePath(QStringLiteral("blocked")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName() + QStringLiteral("/sub"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           blocker.fileName() + QStringLiteral("/sub"));
 
         ThemeProvider provider;
         QSignalSpy changed(&provider, &ThemeProvider::changed);

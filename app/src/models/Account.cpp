@@ -2,7 +2,6 @@
 
 #include "utils/JsonReader.h"
 
-
 MinecraftLink MinecraftLink::fromJson(const QJsonObject &json)
 {
     const JsonReader r(json, "MinecraftLink");

@@ -13,10 +13,10 @@ struct VellixHostContext
     static constexpr int currentVersion = 1;
 
     int version = currentVersion;
-    QQuickView *view = nullptr;          // the one window, owned by the host
-    QStringList arguments;               // command line without the program path
-    QString dataDir;                     // "data" next to the executable
-    QString assetsDir;                   // dataDir + "/assets"
+    QQuickView *view = nullptr; // the one window, owned by the host
+    QStringList arguments;      // command line without the program path
+    QString dataDir;            // "data" next to the executable
+    QString assetsDir;          // dataDir + "/assets"
     PlatformRegistry *platform = nullptr;
 };
 

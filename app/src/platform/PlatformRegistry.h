@@ -14,9 +14,10 @@ public:
     // Every plug-in the host knows, in the order it registers them.
     static QStringList order()
     {
-        return {QStringLiteral("file_selector"), QStringLiteral("secure_store"), QStringLiteral("firebase_auth"),
-                QStringLiteral("firebase_core"), QStringLiteral("webview"),
-                QStringLiteral("device_info"),   QStringLiteral("url_launcher")};
+        return {QStringLiteral("file_selector"), QStringLiteral("secure_store"),
+                QStringLiteral("firebase_auth"), QStringLiteral("firebase_core"),
+                QStringLiteral("webview"),       QStringLiteral("device_info"),
+                QStringLiteral("url_launcher")};
     }
 
     // Returns false (and registers nothing) for an unknown name, a name registered twice, or a

@@ -10,8 +10,7 @@ AppDataProvider::AppDataProvider(StatusFetcher fetchStatus, QObject *parent)
     : QObject(parent)
     , _fetchStatus(fetchStatus ? std::move(fetchStatus)
                                : StatusFetcher([] { return ApiService::instance().getServerStatus(); }))
-{
-}
+{}
 
 QCoro::Task<> AppDataProvider::fetchServerStatus()
 {

@@ -12,7 +12,9 @@
 
 // Data several screens share: which of the user's two game accounts the point and player pages
 // show (kept between runs), and the records later features fetch into it.
-class AppDataProvider : public QObject, public QmlSingleton<AppDataProvider>
+class AppDataProvider
+    : public QObject
+    , public QmlSingleton<AppDataProvider>
 {
     Q_OBJECT
     QML_ELEMENT

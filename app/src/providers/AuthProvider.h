@@ -16,7 +16,9 @@ class AuthService;
 // Who is signed in and what the backend knows of them. Follows the identity service's sign-in
 // state, keeps the backend in step after every sign-in or link, and passes every failure on to
 // the calling screen unchanged.
-class AuthProvider : public QObject, public QmlSingleton<AuthProvider>
+class AuthProvider
+    : public QObject
+    , public QmlSingleton<AuthProvider>
 {
     Q_OBJECT
     QML_ELEMENT

@@ -11,11 +11,9 @@
 
 PurchasesProvider::PurchasesProvider(BalanceFetcher fetchBalance, QObject *parent)
     : QObject(parent)
-    , _fetchBalance(fetchBalance ? std::move(fetchBalance) : BalanceFetcher([] {
-        return ApiService::instance().getCoinBalance();
-    }))
-{
-}
+    , _fetchBalance(fetchBalance ? std::move(fetchBalance)
+                                 : BalanceFetcher([] { return ApiService::instance().getCoinBalance(); }))
+{}
 
 QString PurchasesProvider::coinBalanceLabel() const
 {

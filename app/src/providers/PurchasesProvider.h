@@ -11,7 +11,9 @@
 
 // The signed-in user's coin balance. Every refresh and every reset advances a counter, so an
 // answer that arrives after a newer refresh or a sign-in change is dropped.
-class PurchasesProvider : public QObject, public QmlSingleton<PurchasesProvider>
+class PurchasesProvider
+    : public QObject
+    , public QmlSingleton<PurchasesProvider>
 {
     Q_OBJECT
     QML_ELEMENT

@@ -21,5 +21,6 @@ void RulesProvider::completeOnboarding()
 void RulesProvider::agreeRules()
 {
     _rulesAgreed = true;
-    notifyAfter(this, &RulesProvider::changed, [] { CacheService::setBool(QLatin1String(CacheKeys::rulesAgreed), true); });
+    notifyAfter(this, &RulesProvider::changed,
+                [] { CacheService::setBool(QLatin1String(CacheKeys::rulesAgreed), true); });
 }

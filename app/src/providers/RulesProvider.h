@@ -7,7 +7,9 @@
 
 // Whether the user has finished the introduction and agreed to the community rules.
 // Neither flag ever goes back to false.
-class RulesProvider : public QObject, public QmlSingleton<RulesProvider>
+class RulesProvider
+    : public QObject
+    , public QmlSingleton<RulesProvider>
 {
     Q_OBJECT
     QML_ELEMENT

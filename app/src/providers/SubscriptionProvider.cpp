@@ -14,18 +14,18 @@ namespace {
 bool sameForListeners(const SubscriptionStatus &a, const SubscriptionStatus &b)
 {
     return a.isSubscription == b.isSubscription && a.autoRenew == b.autoRenew && a.productId == b.productId
-        && a.expiresAt == b.expiresAt && a.renewError == b.renewError;
+           && a.expiresAt == b.expiresAt && a.renewError == b.renewError;
 }
 } // namespace
 
 SubscriptionProvider::SubscriptionProvider(StatusFetcher fetch, AutoRenewSetter setAutoRenew, QObject *parent)
     : QObject(parent)
-    , _fetch(fetch ? std::move(fetch) : StatusFetcher([] { return ApiService::instance().getSubscription(); }))
+    , _fetch(fetch ? std::move(fetch)
+                   : StatusFetcher([] { return ApiService::instance().getSubscription(); }))
     , _setAutoRenew(setAutoRenew ? std::move(setAutoRenew) : AutoRenewSetter([](bool enabled) {
         return ApiService::instance().setSubscriptionAutoRenew(enabled);
     }))
-{
-}
+{}
 
 SubscriptionStatus SubscriptionProvider::cachedMemberPlaceholder()
 {
@@ -38,7 +38,8 @@ QCoro::Task<> SubscriptionProvider::loadCached()
 {
     if (_fetched)
         co_return;
-    if (CacheService::getBool(QLatin1String(CacheKeys::isSubscriptionCache)) && !_subscription.isSubscription) {
+    if (CacheService::getBool(QLatin1String(CacheKeys::isSubscriptionCache))
+        && !_subscription.isSubscription) {
         _subscription = cachedMemberPlaceholder();
         emit changed();
     }

@@ -11,7 +11,9 @@
 
 // The membership status shown everywhere. A returning member is shown as a member from the
 // stored flag until the backend answers.
-class SubscriptionProvider : public QObject, public QmlSingleton<SubscriptionProvider>
+class SubscriptionProvider
+    : public QObject
+    , public QmlSingleton<SubscriptionProvider>
 {
     Q_OBJECT
     QML_ELEMENT

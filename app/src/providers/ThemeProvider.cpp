@@ -6,12 +6,9 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-
 ThemeProvider::ThemeProvider(QObject *parent)
     : QObject(parent)
-{
-}
-
+{}
 
 ThemeData ThemeProvider::lightTheme() const
 {
@@ -54,13 +51,15 @@ void ThemeProvider::loadPersisted()
 void ThemeProvider::selectTheme(const QString &id)
 {
     _selectedThemeId = id;
-    notifyAfter(this, &ThemeProvider::changed, [&] { CacheService::setString(QLatin1String(CacheKeys::selectedTheme), id); });
+    notifyAfter(this, &ThemeProvider::changed,
+                [&] { CacheService::setString(QLatin1String(CacheKeys::selectedTheme), id); });
 }
 
 void ThemeProvider::setThemeMode(ThemeMode mode)
 {
     _themeMode = mode;
-    notifyAfter(this, &ThemeProvider::changed, [&] { CacheService::setString(QLatin1String(CacheKeys::themeMode), modeName(mode)); });
+    notifyAfter(this, &ThemeProvider::changed,
+                [&] { CacheService::setString(QLatin1String(CacheKeys::themeMode), modeName(mode)); });
 }
 
 QVariantList ThemeProvider::availableThemesForQml() const

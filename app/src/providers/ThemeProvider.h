@@ -12,7 +12,9 @@ class QQmlEngine;
 class QJSEngine;
 
 // The chosen colour theme and brightness mode, kept in the preference store.
-class ThemeProvider : public QObject, public QmlSingleton<ThemeProvider>
+class ThemeProvider
+    : public QObject
+    , public QmlSingleton<ThemeProvider>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,7 +31,6 @@ public:
     Q_ENUM(ThemeMode)
 
     explicit ThemeProvider(QObject *parent = nullptr);
-
 
     QString selectedThemeId() const { return _selectedThemeId; }
     ThemeMode themeMode() const { return _themeMode; }

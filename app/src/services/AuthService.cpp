@@ -22,11 +22,14 @@ struct FailureRule
     const char *prefix;
 };
 
-constexpr FailureRule signInEmailRule{As::FirebaseUser, As::Auth, As::Auth, "[AuthService] メールログイン失敗: "};
+constexpr FailureRule signInEmailRule{As::FirebaseUser, As::Auth, As::Auth,
+                                      "[AuthService] メールログイン失敗: "};
 constexpr FailureRule registerRule{As::FirebaseUser, As::Auth, As::Auth, "[AuthService] メール登録失敗: "};
 constexpr FailureRule linkEmailRule{As::FirebaseUser, As::Auth, As::Auth, "[AuthService] メールリンク失敗: "};
-constexpr FailureRule resetRule{As::FirebaseUser, As::Auth, As::Auth, "[AuthService] パスワードリセット失敗: "};
-constexpr FailureRule resendRule{As::FirebaseUser, As::Network, As::Network, "[AuthService] 確認メール再送失敗: "};
+constexpr FailureRule resetRule{As::FirebaseUser, As::Auth, As::Auth,
+                                "[AuthService] パスワードリセット失敗: "};
+constexpr FailureRule resendRule{As::FirebaseUser, As::Network, As::Network,
+                                 "[AuthService] 確認メール再送失敗: "};
 constexpr FailureRule anonymousRule{As::Auth, As::Auth, As::Auth, "[AuthService] 匿名ログイン失敗: "};
 constexpr FailureRule googleSignInRule{As::Auth, As::PassOn, As::Auth, "[AuthService] Googleログイン失敗: "};
 constexpr FailureRule googleLinkRule{As::Auth, As::PassOn, As::Auth, "[AuthService] Googleリンク失敗: "};
@@ -40,8 +43,7 @@ struct IdentityFailure : std::runtime_error
     explicit IdentityFailure(IdentityError e)
         : std::runtime_error(e.code.toStdString())
         , error(std::move(e))
-    {
-    }
+    {}
     IdentityError error;
 };
 
@@ -83,7 +85,8 @@ IdentityProvider &identity()
     try {
         std::rethrow_exception(failure);
     } catch (const IdentityFailure &e) {
-        const QString text = e.error.detail.isEmpty() ? e.error.code : e.error.code + QStringLiteral(": ") + e.error.detail;
+        const QString text =
+            e.error.detail.isEmpty() ? e.error.code : e.error.code + QStringLiteral(": ") + e.error.detail;
         debugLog(prefix + (rule.identityCode == As::FirebaseUser ? e.error.code : text));
         throwAs(rule.identityCode, e.error.code, text);
     } catch (const AppException &e) {
@@ -125,8 +128,7 @@ AuthService &AuthService::instance()
 AuthService::AuthService(TokenSource google, TokenSource apple)
     : _google(std::move(google))
     , _apple(std::move(apple))
-{
-}
+{}
 
 AuthService::~AuthService() = default;
 
@@ -191,7 +193,8 @@ QCoro::Task<UserCredential> AuthService::registerWithEmail(QString email, QStrin
 {
     std::exception_ptr failure;
     try {
-        UserCredential credential = unwrap(co_await identity().createUserWithEmailAndPassword(email, password));
+        UserCredential credential =
+            unwrap(co_await identity().createUserWithEmailAndPassword(email, password));
         co_await _sendVerificationBestEffort();
         co_return credential;
     } catch (...) {
@@ -306,8 +309,8 @@ QCoro::Task<UserCredential> AuthService::linkWithEmail(QString email, QString pa
     std::exception_ptr failure;
     try {
         requireUser();
-        UserCredential result = unwrap(
-            co_await identity().linkWithCredential(AuthCredential::emailPassword(email, password)));
+        UserCredential result =
+            unwrap(co_await identity().linkWithCredential(AuthCredential::emailPassword(email, password)));
         co_await _reloadCurrentUser();
         co_await _sendVerificationBestEffort();
         co_return result;
@@ -343,7 +346,8 @@ QCoro::Task<> AuthService::_reloadCurrentUser()
     try {
         unwrap(co_await identity().reload());
     } catch (...) {
-        debugLog(QStringLiteral("[AuthService] currentUser reload失敗: ") + errorText(std::current_exception()));
+        debugLog(QStringLiteral("[AuthService] currentUser reload失敗: ")
+                 + errorText(std::current_exception()));
     }
 }
 
@@ -365,7 +369,8 @@ QCoro::Task<AuthCredential> AuthService::_googleCredential()
 DesktopOAuthFlow &AuthService::_ensureDesktopGoogleSignIn()
 {
     if (!_desktopGoogle)
-        _desktopGoogle = makeDesktopGoogleSignIn({_discardDesktopToken, _noDesktopToken, _noDesktopTokenToDelete});
+        _desktopGoogle =
+            makeDesktopGoogleSignIn({_discardDesktopToken, _noDesktopToken, _noDesktopTokenToDelete});
     return *_desktopGoogle;
 }
 

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr std::array knownKeys{CacheKeys::deviceFingerprint, CacheKeys::selectedTheme,
-                               CacheKeys::themeMode,         CacheKeys::rulesAgreed,
-                               CacheKeys::onboardingDone,    CacheKeys::selectedAccountType,
+constexpr std::array knownKeys{CacheKeys::deviceFingerprint,   CacheKeys::selectedTheme,
+                               CacheKeys::themeMode,           CacheKeys::rulesAgreed,
+                               CacheKeys::onboardingDone,      CacheKeys::selectedAccountType,
                                CacheKeys::isSubscriptionCache, CacheKeys::firebaseUid};
 
 // One store per operating-system user. Qt keeps the parsed store in memory per process,

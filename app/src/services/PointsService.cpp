@@ -10,8 +10,7 @@ PointsService &PointsService::instance()
 
 PointsService::PointsService(ApiService *api)
     : _api(api)
-{
-}
+{}
 
 QCoro::Task<qint64> PointsService::getBalance(QString accountType)
 {

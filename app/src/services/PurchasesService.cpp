@@ -11,7 +11,8 @@ QString PurchasesService::encodeUriComponent(const QString &text)
     QString out;
     for (const char c : text.toUtf8()) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || unreserved.contains(c))
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
+            || unreserved.contains(c))
             out += QLatin1Char(c);
         else
             out += QStringLiteral("%%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();

@@ -24,7 +24,6 @@ ActiveTheme::ActiveTheme(ThemeProvider *provider, QObject *parent)
     retarget();
 }
 
-
 void ActiveTheme::setSystemDark(bool dark)
 {
     if (dark == _systemDark)
@@ -77,7 +76,8 @@ bool ActiveTheme::detectSystemDark()
 {
 #ifdef Q_OS_WIN
     const QSettings personalize(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+        QStringLiteral(
+            "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
         QSettings::NativeFormat);
     const QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
     if (light.isValid())

@@ -12,7 +12,9 @@
 // The theme the window shows right now: the provider's light or dark theme, chosen by the
 // theme mode (and the system's brightness in "system" mode). Every change blends all colours
 // over 200 ms, so views bind to one place and never animate colours themselves.
-class ActiveTheme : public QObject, public QmlSingleton<ActiveTheme>
+class ActiveTheme
+    : public QObject
+    , public QmlSingleton<ActiveTheme>
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
@@ -26,7 +28,6 @@ public:
     static constexpr int animationMs = 200;
 
     explicit ActiveTheme(ThemeProvider *provider, QObject *parent = nullptr);
-
 
     ThemeData data() const { return _shown; }
     ColorScheme colors() const { return _shown.colors; }

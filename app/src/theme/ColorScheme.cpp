@@ -11,8 +11,7 @@ ColorScheme::ColorScheme()
 ColorScheme::ColorScheme(const material::Scheme &argb, bool dark)
     : _argb(argb)
     , _dark(dark)
-{
-}
+{}
 
 ColorScheme ColorScheme::fromSeed(QRgb seed, bool dark)
 {

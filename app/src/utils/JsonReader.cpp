@@ -127,7 +127,8 @@ QString JsonReader::textForm(const QJsonValue &v)
     case QJsonValue::Bool:
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:
-        return isInteger(v) ? QString::number(static_cast<qint64>(v.toDouble())) : QString::number(v.toDouble());
+        return isInteger(v) ? QString::number(static_cast<qint64>(v.toDouble()))
+                            : QString::number(v.toDouble());
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object:

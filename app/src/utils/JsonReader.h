@@ -24,8 +24,7 @@ public:
     JsonReader(const QJsonObject &object, const char *record)
         : _object(object)
         , _record(record)
-    {
-    }
+    {}
 
     QString string(const char *key, const QString &fallback = {}) const;
     std::optional<QString> optString(const char *key) const;

@@ -36,7 +36,8 @@ QString authBase()
 }
 QString backendBase()
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT"));
+    return QStringLiteral("http://127.0.0.1:%1")
+        .arg(qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT"));
 }
 
 QCoro::Task<int> done(QCoro::Task<> task)
@@ -46,7 +47,9 @@ QCoro::Task<int> done(QCoro::Task<> task)
 }
 
 // The secure store as a map that outlives a client, so a second client plays a restart.
-class MemorySecureStore : public QObject, public SecureStore
+class MemorySecureStore
+    : public QObject
+    , public SecureStore
 {
     Q_OBJECT
     Q_INTERFACES(SecureStore)
@@ -73,7 +76,9 @@ public:
 
 // The system browser: loads the consent page, allows, and follows the way back to the app.
 // With `stayAway` it never comes back, like a user who leaves the page open.
-class Browser : public QObject, public UrlLauncher
+class Browser
+    : public QObject
+    , public UrlLauncher
 {
     Q_OBJECT
     Q_INTERFACES(UrlLauncher)
@@ -95,13 +100,15 @@ public:
                 QStringLiteral(R"re(<input type="hidden" name="([^"]+)" value="([^"]*)">)re"));
             for (auto it = hidden.globalMatch(html); it.hasNext();) {
                 const auto m = it.next();
-                fields.addQueryItem(m.captured(1), QTextDocumentFragment::fromHtml(m.captured(2)).toPlainText());
+                fields.addQueryItem(m.captured(1),
+                                    QTextDocumentFragment::fromHtml(m.captured(2)).toPlainText());
             }
             fields.addQueryItem(QStringLiteral("email"), email);
             fields.addQueryItem(QStringLiteral("name"), QStringLiteral("Start Player"));
             fields.addQueryItem(QStringLiteral("decision"), QStringLiteral("allow"));
             QNetworkRequest post(url);
-            post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+            post.setHeader(QNetworkRequest::ContentTypeHeader,
+                           QByteArrayLiteral("application/x-www-form-urlencoded"));
             QNetworkReply *answer = _network.post(post, fields.toString(QUrl::FullyEncoded).toUtf8());
             connect(answer, &QNetworkReply::finished, answer, &QObject::deleteLater);
         });
@@ -132,7 +139,8 @@ private:
         Platform::setRegistry(nullptr);
         delete _registry;
         delete _client;
-        _client = new FirebaseAuthClient(_store, QUrl(authBase() + QStringLiteral("/identitytoolkit.googleapis.com")),
+        _client = new FirebaseAuthClient(_store,
+                                         QUrl(authBase() + QStringLiteral("/identitytoolkit.googleapis.com")),
                                          QUrl(authBase() + QStringLiteral("/securetoken.googleapis.com")));
         _registry = new PlatformRegistry;
         QVERIFY(_registry->add(QStringLiteral("firebase_auth"), _client));
@@ -151,7 +159,8 @@ private:
     }
 
     // The configured Google settings, on the stack's devserver, with a short limit when asked.
-    AuthService::TokenSource googleOnStack(std::shared_ptr<DesktopOAuthFlow> *keep, std::chrono::milliseconds limit)
+    AuthService::TokenSource googleOnStack(std::shared_ptr<DesktopOAuthFlow> *keep,
+                                           std::chrono::milliseconds limit)
     {
         DesktopOAuthFlow::Settings s = OAuthSignIns::desktopGoogleSettings({});
         const int port = qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT");
@@ -166,7 +175,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT") > 0, "run through ctest with the stack fixture");
+        QVERIFY2(qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT") > 0,
+                 "run through ctest with the stack fixture");
     }
     void init()
     {
@@ -191,18 +201,21 @@ private slots:
     void rememberedBannedUserSeesOnlyTheBanNotice()
     {
         const QString email = QStringLiteral("banned-") + QUuid::createUuid().toString(QUuid::Id128).left(10)
-                            + QStringLiteral("@example.com");
+                              + QStringLiteral("@example.com");
         {
             auto init = runTask(_client->initializeApp({"demo-api-key", "1:0:web:0", "0", "demo-vellix"}));
             QVERIFY(init.value && init.value->ok());
-            auto created = runTask(_client->createUserWithEmailAndPassword(email, QStringLiteral("pw-123456")));
+            auto created =
+                runTask(_client->createUserWithEmailAndPassword(email, QStringLiteral("pw-123456")));
             QVERIFY(created.value && created.value->ok());
         }
         ApiService api(backendBase());
         AuthService auth;
         // The account exists at the backend once it has synced; then it is banned.
         QVERIFY(!runTask(api.authSync(QStringLiteral("fp-e2e"), auth.currentProviders())).error);
-        QCOMPARE(devPost(QStringLiteral("/dev/accounts/") + _client->currentUser()->uid + QStringLiteral("/ban")), 200);
+        QCOMPARE(
+            devPost(QStringLiteral("/dev/accounts/") + _client->currentUser()->uid + QStringLiteral("/ban")),
+            200);
 
         startClient(); // a restart: the user comes back from the secure store
         ThemeProvider theme;
@@ -231,7 +244,8 @@ private slots:
     {
         auto init = runTask(_client->initializeApp({"demo-api-key", "1:0:web:0", "0", "demo-vellix"}));
         QVERIFY(init.value && init.value->ok());
-        _browser->email = QStringLiteral("g-") + QUuid::createUuid().toString(QUuid::Id128).left(10) + QStringLiteral("@example.com");
+        _browser->email = QStringLiteral("g-") + QUuid::createUuid().toString(QUuid::Id128).left(10)
+                          + QStringLiteral("@example.com");
         std::shared_ptr<DesktopOAuthFlow> flow;
         AuthService auth(googleOnStack(&flow, std::chrono::milliseconds(30000)));
         ApiService api(backendBase());
@@ -245,7 +259,8 @@ private slots:
         QVERIFY(!state.account()->providers.isEmpty());
         QCOMPARE(state.account()->providers.first(), QStringLiteral("google"));
         for (const QString &line : log.lines())
-            QVERIFY2(!line.contains(QStringLiteral("secret")) && !line.contains(QStringLiteral("eyJ")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("secret")) && !line.contains(QStringLiteral("eyJ")),
+                     qPrintable(line));
     }
 
     void unfinishedGoogleFlowIsANetworkFailure()

@@ -9,7 +9,9 @@
 
 // An identity service kept in memory: accounts by e-mail, one current user, listeners told of
 // every sign-in and sign-out. Failures can be switched on per operation.
-class MemoryIdentityProvider : public QObject, public IdentityProvider
+class MemoryIdentityProvider
+    : public QObject
+    , public IdentityProvider
 {
     Q_OBJECT
     Q_INTERFACES(IdentityProvider)
@@ -24,26 +26,31 @@ public:
     QHash<QString, Account> byEmail;
     std::optional<IdentityUser> current;
     bool failVerificationMail = false;
-    std::optional<QString> failReload;  // code
+    std::optional<QString> failReload; // code
     std::optional<QString> failSignInWithCredential;
     std::optional<QString> failEmailSignIn; // code
     bool verifyOnReload = false;
     int reloads = 0;
     int verificationMails = 0;
 
-    void addUser(const QString &email, const QString &password, bool verified, QStringList providers = {"password"})
+    void addUser(const QString &email, const QString &password, bool verified,
+                 QStringList providers = {"password"})
     {
-        byEmail.insert(email, {{QStringLiteral("uid-") + email.section('@', 0, 0), email, verified, false, providers}, password});
+        byEmail.insert(
+            email, {{QStringLiteral("uid-") + email.section('@', 0, 0), email, verified, false, providers},
+                    password});
     }
 
     std::optional<IdentityUser> currentUser() const override { return current; }
-    bool addAuthStateListener(QObject *context, std::function<void(const std::optional<IdentityUser> &)> listener) override
+    bool addAuthStateListener(QObject *context,
+                              std::function<void(const std::optional<IdentityUser> &)> listener) override
     {
         _listeners.push_back({context, std::move(listener)});
         return true;
     }
 
-    QCoro::Task<IdentityResult<UserCredential>> signInWithEmailAndPassword(QString email, QString password) override
+    QCoro::Task<IdentityResult<UserCredential>> signInWithEmailAndPassword(QString email,
+                                                                           QString password) override
     {
         if (failEmailSignIn)
             co_return IdentityResult<UserCredential>::failure({*failEmailSignIn, {}});
@@ -54,7 +61,8 @@ public:
         setCurrent(byEmail[email].user);
         co_return IdentityResult<UserCredential>::success({*current, QStringLiteral("password"), false});
     }
-    QCoro::Task<IdentityResult<UserCredential>> createUserWithEmailAndPassword(QString email, QString password) override
+    QCoro::Task<IdentityResult<UserCredential>> createUserWithEmailAndPassword(QString email,
+                                                                               QString password) override
     {
         if (byEmail.contains(email))
             co_return IdentityResult<UserCredential>::failure({QStringLiteral("email-already-in-use"), {}});
@@ -65,8 +73,13 @@ public:
     QCoro::Task<IdentityResult<UserCredential>> signInWithCredential(AuthCredential credential) override
     {
         if (failSignInWithCredential)
-            co_return IdentityResult<UserCredential>::failure({*failSignInWithCredential, QStringLiteral("refused")});
-        setCurrent(IdentityUser{QStringLiteral("uid-google"), QStringLiteral("g@example.com"), true, false, {credential.providerId}});
+            co_return IdentityResult<UserCredential>::failure(
+                {*failSignInWithCredential, QStringLiteral("refused")});
+        setCurrent(IdentityUser{QStringLiteral("uid-google"),
+                                QStringLiteral("g@example.com"),
+                                true,
+                                false,
+                                {credential.providerId}});
         co_return IdentityResult<UserCredential>::success({*current, credential.providerId, false});
     }
     QCoro::Task<IdentityResult<UserCredential>> signInAnonymously() override
@@ -96,7 +109,8 @@ public:
         if (!current)
             co_return IdentityResult<UserCredential>::failure({QStringLiteral("no-current-user"), {}});
         if (current->providerIds.contains(credential.providerId))
-            co_return IdentityResult<UserCredential>::failure({QStringLiteral("provider-already-linked"), {}});
+            co_return IdentityResult<UserCredential>::failure(
+                {QStringLiteral("provider-already-linked"), {}});
         current->providerIds << credential.providerId;
         current->isAnonymous = false;
         if (credential.providerId == QLatin1String("password"))
