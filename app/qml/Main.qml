@@ -9,7 +9,7 @@ Rectangle {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: AppStart.phase === AppStart.Banned ? banned : startPage
+        sourceComponent: AppStart.phase === AppStart.Banned ? banned : AppStart.phase === AppStart.Running ? home : startPage
     }
 
     Component {
@@ -17,7 +17,12 @@ Rectangle {
         BanWarningApp {}
     }
 
-    // Shown while start-up runs; the shell's home screen takes its place once it exists.
+    Component {
+        id: home
+        HomeScreen {}
+    }
+
+    // Shown while start-up runs.
     Component {
         id: startPage
         Item {

@@ -1,0 +1,58 @@
+import QtQuick
+import Zelora
+
+// The five sections, created together and kept alive side by side; only the selected one is
+// visible, so each keeps its scroll position, data and typed text while another is shown.
+Item {
+    id: sections
+    required property HomeScreenController home
+    readonly property int selectedIndex: home.selectedIndex
+
+    HomeScreenPlaceholder {
+        objectName: "section0"
+        anchors.fill: parent
+        visible: sections.selectedIndex === 0
+        label: "チャット"
+        iconName: "chat_bubble"
+    }
+
+    // The map's web engine is costly: it starts when the map is first shown, then stays.
+    Item {
+        id: map
+        objectName: "section1"
+        anchors.fill: parent
+        visible: sections.selectedIndex === 1
+        property bool opened: false
+        onVisibleChanged: if (visible) opened = true
+        Component.onCompleted: if (visible) opened = true
+
+        Loader {
+            objectName: "mapLoader"
+            anchors.fill: parent
+            active: map.opened
+            sourceComponent: map.opened ? sections.home.optionalScreen(sections.home.mapScreen) : null
+        }
+    }
+
+    HomeScreenPlaceholder {
+        objectName: "section2"
+        anchors.fill: parent
+        visible: sections.selectedIndex === 2
+        label: "ホーム"
+        iconName: "home"
+    }
+    HomeScreenPlaceholder {
+        objectName: "section3"
+        anchors.fill: parent
+        visible: sections.selectedIndex === 3
+        label: "ギルド"
+        iconName: "group"
+    }
+    HomeScreenPlaceholder {
+        objectName: "section4"
+        anchors.fill: parent
+        visible: sections.selectedIndex === 4
+        label: "プレイヤー"
+        iconName: "person"
+    }
+}

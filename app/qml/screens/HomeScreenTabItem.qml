@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Zelora
+
+// One tab of the bottom bar. The selected tab's symbol sits in the raised circle, so here only
+// its label shows; the other tabs show symbol and label at 60 % white.
+AbstractButton {
+    id: tab
+    property var section: ({})
+    property bool current: false
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: tab.section.label || ""
+
+    background: Rectangle {
+        color: "white"
+        opacity: tab.down ? 0.12 : (tab.hovered || tab.visualFocus) && !tab.current ? 0.06 : 0
+    }
+
+    Text {
+        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 8 }
+        text: tab.section.icon || ""
+        font.family: "Material Icons Outlined"
+        font.pixelSize: 24
+        color: "white"
+        opacity: tab.current ? 0 : 0.6
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutCubic } }
+    }
+    Text {
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 8 }
+        text: tab.section.label || ""
+        font.family: Theme.data.fontFamily
+        font.pixelSize: 12
+        font.bold: tab.current
+        color: "white"
+        opacity: tab.current ? 1 : 0.6
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutCubic } }
+    }
+}

@@ -1,0 +1,355 @@
+// The home screen's gates and layouts, and the views of the sign-in, introduction and rules
+// screens, loaded in a window with their controllers.
+
+#include "providers/ThemeProvider.h"
+#include "screens/HomeScreen.h"
+#include "signin/SignInStack.h"
+#include "theme/ActiveTheme.h"
+#include "transport/TaskRunner.h"
+#include "utils/AppPaths.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+using View = HomeScreen::View;
+
+QCoro::Task<int> finished(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return 0;
+}
+
+// A window with one view of the module in it, sized like the application's window.
+class ViewHost
+{
+public:
+    explicit ViewHost(const QString &file, QSize size = {1280, 720})
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        window.resize(size);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelora/qml/screens/") + file));
+        if (component.isError())
+            qWarning().noquote() << component.errorString();
+        root.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!root)
+            return;
+        root->setParentItem(window.contentItem());
+        root->setSize(window.size());
+        QObject::connect(&window, &QQuickWindow::widthChanged, root.get(), [this] { root->setSize(window.size()); });
+        QObject::connect(&window, &QQuickWindow::heightChanged, root.get(), [this] { root->setSize(window.size()); });
+        window.show();
+    }
+    ~ViewHost() { root.reset(); }
+
+    template<class T = QQuickItem> T *find(const QString &name) const { return root->findChild<T *>(name); }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
+
+} // namespace
+
+class TestHomeScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ThemeProvider> _themeProvider;
+    std::unique_ptr<ActiveTheme> _theme;
+
+    // Everything checked off: a verified user past both gates with a main game account.
+    static void throughTheGates(SignInStack &stack)
+    {
+        stack.signIn(QStringLiteral("done@example.com"), true);
+        stack.rules.completeOnboarding();
+        stack.rules.agreeRules();
+        stack.rules.load();
+        QVERIFY(!runTask(finished(stack.authProvider->refreshAccount())).error);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
+        // A plain card stands in for the map's web page.
+        HomeScreen::setMapScreen(QStringLiteral("AppCard"));
+        _themeProvider = std::make_unique<ThemeProvider>();
+        _theme = std::make_unique<ActiveTheme>(_themeProvider.get());
+        ActiveTheme::setInstance(_theme.get());
+    }
+    void cleanupTestCase()
+    {
+        ActiveTheme::setInstance(nullptr);
+        _theme.reset();
+        _themeProvider.reset();
+    }
+
+    void gates_data()
+    {
+        QTest::addColumn<QString>("user"); // none, unverified, verified, anonymous, google
+        QTest::addColumn<int>("rules");    // -1 not loaded, 0 nothing done, 1 introduction done, 2 both
+        QTest::addColumn<QByteArray>("me"); // empty: the account record is not loaded
+        QTest::addColumn<int>("width");
+        QTest::addColumn<View>("expected");
+        const QByteArray mainOnly = R"({"minecraft": {"main": {"mc_name": "Steve", "mc_uuid": "1"}}})";
+        const QByteArray subOnly = R"({"minecraft": {"sub": {"mc_name": "Alex", "mc_uuid": "2"}}})";
+        const QByteArray noGame = R"({"minecraft": {}})";
+
+        QTest::newRow("no user") << "none" << 2 << QByteArray() << 1280 << View::Login;
+        QTest::newRow("no user, rules not loaded") << "none" << -1 << QByteArray() << 1280 << View::Login;
+        QTest::newRow("unverified") << "unverified" << 2 << QByteArray() << 1280 << View::EmailVerification;
+        QTest::newRow("unverified comes before the introduction") << "unverified" << 0 << QByteArray() << 1280 << View::EmailVerification;
+        QTest::newRow("google with an unverified address") << "google" << 2 << QByteArray() << 1280 << View::EmailVerification;
+        QTest::newRow("anonymous never verifies") << "anonymous" << 2 << mainOnly << 1280 << View::Wide;
+        QTest::newRow("rules not loaded") << "verified" << -1 << mainOnly << 1280 << View::Wide;
+        QTest::newRow("rules not loaded, no game account") << "verified" << -1 << noGame << 1280 << View::JoinServer;
+        QTest::newRow("introduction") << "verified" << 0 << mainOnly << 1280 << View::Onboarding;
+        QTest::newRow("introduction before the link") << "verified" << 0 << noGame << 1280 << View::Onboarding;
+        QTest::newRow("rules") << "verified" << 1 << noGame << 1280 << View::RulesAgreement;
+        QTest::newRow("no game account") << "verified" << 2 << noGame << 1280 << View::JoinServer;
+        QTest::newRow("only a sub account") << "verified" << 2 << subOnly << 1280 << View::Wide;
+        QTest::newRow("account not loaded") << "verified" << 2 << QByteArray() << 1280 << View::Wide;
+        QTest::newRow("width 801") << "verified" << 2 << mainOnly << 801 << View::Wide;
+        QTest::newRow("width 800") << "verified" << 2 << mainOnly << 800 << View::Narrow;
+        QTest::newRow("no user at width 800") << "none" << 2 << mainOnly << 800 << View::Login;
+    }
+    void gates()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, rules);
+        QFETCH(QByteArray, me);
+        QFETCH(int, width);
+        QFETCH(View, expected);
+        SignInStack stack;
+        if (user == QLatin1String("unverified") || user == QLatin1String("verified"))
+            stack.signIn(QStringLiteral("u@example.com"), user == QLatin1String("verified"));
+        else if (user == QLatin1String("google"))
+            stack.signIn(QStringLiteral("g@example.com"), false, {QStringLiteral("google.com"), QStringLiteral("password")});
+        else if (user == QLatin1String("anonymous"))
+            stack.identity.setCurrent(IdentityUser{QStringLiteral("anon"), {}, false, true, {}});
+        if (rules >= 1)
+            stack.rules.completeOnboarding();
+        if (rules >= 2)
+            stack.rules.agreeRules();
+        if (rules >= 0)
+            stack.rules.load();
+        if (!me.isEmpty() && user != QLatin1String("none")) {
+            stack.me = me;
+            QVERIFY(!runTask(finished(stack.authProvider->refreshAccount())).error);
+            QVERIFY(stack.authProvider->hasAccount());
+        }
+
+        HomeScreen home;
+        home.setWindowWidth(width);
+        QCOMPARE(home.view(), expected);
+        // The decision reads the notifiers only: the same state decided directly agrees.
+        HomeScreen::State state;
+        state.signedIn = stack.authProvider->signedIn();
+        state.needsEmailVerification = stack.authProvider->needsEmailVerification();
+        state.rulesLoaded = stack.rules.loaded();
+        state.onboardingDone = stack.rules.onboardingDone();
+        state.rulesAgreed = stack.rules.rulesAgreed();
+        state.accountLoaded = stack.authProvider->hasAccount();
+        state.hasGameAccount = state.accountLoaded && (stack.authProvider->account()->minecraftMain || stack.authProvider->account()->minecraftSub);
+        state.width = width;
+        QCOMPARE(HomeScreen::decide(state), expected);
+    }
+
+    // Leaving a gate needs no navigation: the notifiers change and the home screen follows.
+    void followsTheNotifiers()
+    {
+        SignInStack stack;
+        HomeScreen home;
+        home.setWindowWidth(1280);
+        QCOMPARE(home.view(), View::Login);
+        QCOMPARE(home.selectedIndex(), 2);
+        home.setSelectedIndex(4);
+
+        stack.rules.load();
+        stack.signIn(QStringLiteral("u@example.com"), false);
+        QCOMPARE(home.view(), View::EmailVerification);
+        stack.identity.verifyOnReload = true;
+        QVERIFY(!runTask(stack.authProvider->checkEmailVerified()).error);
+        QCOMPARE(home.view(), View::Onboarding);
+        stack.rules.completeOnboarding();
+        QCOMPARE(home.view(), View::RulesAgreement);
+        stack.rules.agreeRules();
+        QCOMPARE(home.view(), View::Wide);
+        home.setWindowWidth(640);
+        QCOMPARE(home.view(), View::Narrow);
+        QCOMPARE(home.selectedIndex(), 4);
+
+        // Signing out from a section shows the sign-in screen at once, above any open screen.
+        const std::optional<IdentityUser> user = stack.identity.current;
+        const int popAllsBefore = stack.navigator.popAlls;
+        QVERIFY(!runTask(finished(stack.authProvider->signOut())).error);
+        QCOMPARE(home.view(), View::Login);
+        QCOMPARE(stack.navigator.popAlls, popAllsBefore + 1);
+        // Signing in again shows the section that was selected before.
+        stack.identity.setCurrent(user);
+        QCOMPARE(home.view(), View::Narrow);
+        QCOMPARE(home.selectedIndex(), 4);
+
+        home.setSelectedIndex(5);
+        home.setSelectedIndex(-1);
+        QCOMPARE(home.selectedIndex(), 4);
+    }
+
+    void viewsLoadWithoutWarnings_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        for (const char *file : {"LoginScreen.qml", "EmailLoginScreen.qml", "EmailRegisterScreen.qml",
+                                 "EmailVerificationScreen.qml", "PasswordResetScreen.qml", "OnboardingScreen.qml",
+                                 "RulesAgreementScreen.qml", "HomeScreen.qml"}) {
+            QTest::addRow("%s wide", file) << QString::fromLatin1(file) << QSize(1280, 720);
+            QTest::addRow("%s narrow", file) << QString::fromLatin1(file) << QSize(720, 1000);
+        }
+    }
+    void viewsLoadWithoutWarnings()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        SignInStack stack;
+        stack.signIn(QStringLiteral("v@example.com"), false);
+        TestSupport::LogCapture log;
+        {
+            ViewHost host(file, size);
+            QVERIFY(host.root);
+            QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+            QTest::qWait(50);
+        }
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join(QLatin1Char('\n'))));
+    }
+
+    // Sections keep their state while another is shown, and come anew with a layout change.
+    void sectionsKeepStateAndComeAnew()
+    {
+        SignInStack stack;
+        throughTheGates(stack);
+        TestSupport::LogCapture log;
+        ViewHost host(QStringLiteral("HomeScreen.qml"), {1280, 720});
+        QVERIFY(host.root);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        auto *home = host.root->findChild<HomeScreen *>();
+        QVERIFY(home);
+        QCOMPARE(home->view(), View::Wide);
+        QVERIFY(host.find(QStringLiteral("wideLayout")));
+
+        QList<QPointer<QQuickItem>> sections;
+        for (int i = 0; i < 5; ++i) {
+            sections << host.find(QStringLiteral("section%1").arg(i));
+            QVERIFY(sections.last());
+            QCOMPARE(sections.last()->isVisible(), i == 2);
+        }
+        // The map's page is not created before the map is first shown.
+        auto *mapLoader = host.find(QStringLiteral("mapLoader"));
+        QVERIFY(mapLoader);
+        QVERIFY(!mapLoader->property("active").toBool());
+
+        sections[3]->setProperty("typedText", QStringLiteral("作りかけ"));
+        auto *railItem = host.find(QStringLiteral("railItem3"));
+        QVERIFY(railItem);
+        QMetaObject::invokeMethod(railItem, "clicked");
+        QCOMPARE(home->selectedIndex(), 3);
+        QVERIFY(sections[3]->isVisible());
+        home->setSelectedIndex(1);
+        QVERIFY(mapLoader->property("active").toBool());
+        QVERIFY(mapLoader->property("item").value<QObject *>());
+        home->setSelectedIndex(0);
+        QVERIFY(mapLoader->property("active").toBool()); // stays once made
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(host.find(QStringLiteral("section%1").arg(i)), sections[i].data());
+            QCOMPARE(sections[i]->isVisible(), i == 0);
+        }
+        home->setSelectedIndex(3);
+        QCOMPARE(sections[3]->property("typedText").toString(), QStringLiteral("作りかけ"));
+
+        // Across the 800 px line: the narrow layout with new sections, the same one selected.
+        host.window.resize(800, 720);
+        QTRY_COMPARE(home->view(), View::Narrow);
+        QTRY_VERIFY(sections[3].isNull());
+        QVERIFY(host.find(QStringLiteral("narrowLayout")));
+        QVERIFY(!host.find(QStringLiteral("wideLayout")));
+        auto *fresh = host.find(QStringLiteral("section3"));
+        QVERIFY(fresh);
+        QVERIFY(fresh->isVisible());
+        QVERIFY(!fresh->property("typedText").isValid());
+        QVERIFY(!host.find(QStringLiteral("mapLoader"))->property("active").toBool());
+        auto *tab = host.find(QStringLiteral("tab4"));
+        QVERIFY(tab);
+        QMetaObject::invokeMethod(tab, "clicked");
+        QCOMPARE(home->selectedIndex(), 4);
+
+        host.window.resize(801, 720);
+        QTRY_COMPARE(home->view(), View::Wide);
+        QCOMPARE(home->selectedIndex(), 4);
+        QVERIFY(host.find(QStringLiteral("section4"))->isVisible());
+
+        // A gate taking the window, then leaving it, also brings the sections back anew.
+        QPointer<QQuickItem> before = host.find(QStringLiteral("section4"));
+        QVERIFY(!runTask(finished(stack.authProvider->signOut())).error);
+        QCOMPARE(home->view(), View::Login);
+        QTRY_VERIFY(before.isNull());
+        stack.identity.setCurrent(stack.identity.byEmail[QStringLiteral("done@example.com")].user);
+        QCOMPARE(home->view(), View::Wide);
+        QTRY_VERIFY(host.find(QStringLiteral("section4")));
+        QVERIFY(host.find(QStringLiteral("section4"))->isVisible());
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join(QLatin1Char('\n'))));
+    }
+
+    void rulesAgreementView()
+    {
+        SignInStack stack;
+        stack.rules.load();
+        ViewHost host(QStringLiteral("RulesAgreementScreen.qml"));
+        QVERIFY(host.root);
+        auto *field = host.find(QStringLiteral("sentence"));
+        auto *agree = host.find(QStringLiteral("agree"));
+        QVERIFY(field && agree);
+        QVERIFY(!agree->isEnabled());
+        field->setProperty("text", QStringLiteral(" ルールを遵守します "));
+        QVERIFY(agree->isEnabled());
+        field->setProperty("text", QStringLiteral("ルールを遵守しま"));
+        QVERIFY(!agree->isEnabled());
+        field->setProperty("text", QStringLiteral("ルールを遵守します"));
+        QMetaObject::invokeMethod(agree, "clicked");
+        QVERIFY(stack.rules.rulesAgreed());
+    }
+
+    // Messages appear under their fields when the form is submitted, not before.
+    void registerFormView()
+    {
+        SignInStack stack;
+        ViewHost host(QStringLiteral("EmailRegisterScreen.qml"));
+        QVERIFY(host.root);
+        auto *email = host.find(QStringLiteral("email"));
+        auto *password = host.find(QStringLiteral("password"));
+        auto *confirmation = host.find(QStringLiteral("confirmation"));
+        auto *submit = host.find(QStringLiteral("submit"));
+        QVERIFY(email && password && confirmation && submit);
+        auto errorOf = [](QQuickItem *field) { return field->findChild<QQuickItem *>(QStringLiteral("error")); };
+        email->setProperty("text", QStringLiteral("new@example.com"));
+        password->setProperty("text", QStringLiteral("secret1"));
+        confirmation->setProperty("text", QStringLiteral("secret2"));
+        QVERIFY(!errorOf(confirmation)->isVisible());
+        QMetaObject::invokeMethod(submit, "clicked");
+        QVERIFY(errorOf(confirmation)->isVisible());
+        QCOMPARE(errorOf(confirmation)->property("text").toString(), QStringLiteral("パスワードが一致しません"));
+        QVERIFY(!errorOf(password)->isVisible());
+        QVERIFY(!stack.identity.byEmail.contains(QStringLiteral("new@example.com")));
+        // One eye button shows both passwords.
+        QCOMPARE(confirmation->property("revealed").toBool(), false);
+        password->setProperty("revealed", true);
+        QCOMPARE(confirmation->property("revealed").toBool(), true);
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "tst_home_screen.moc"
