@@ -1,0 +1,279 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Zelora
+
+// How to join the game server, and the link of a game account with the one-time code.
+Rectangle {
+    id: page
+    // Required: the home screen's gate, with sign-out; otherwise a pushed screen that closes
+    // itself after a link.
+    property bool linkRequired: false
+
+    color: Theme.colors.surface
+
+    JoinServerScreenController {
+        id: controller
+        linkRequired: page.linkRequired
+        onCloseRequested: {
+            if (Navigator.depth > 0 && Navigator.top === "JoinServerScreen")
+                Navigator.pop()
+        }
+        // Clearing after a link (and capitals) reach the field from here.
+        onChanged: {
+            if (codeField.text !== controller.code) {
+                const position = codeField.cursorPosition
+                codeField.text = controller.code
+                codeField.cursorPosition = Math.min(position, codeField.text.length)
+            }
+        }
+    }
+
+    // One segment of a two-way selector; the selected one shows a check and a tonal fill.
+    component Segment: Button {
+        id: segment
+        property bool selected: false
+        property bool first: false
+        height: 40
+        hoverEnabled: true
+        font.family: Theme.data.fontFamily
+        font.pixelSize: 14
+        font.weight: Font.Medium
+        contentItem: Item {
+            implicitHeight: 20
+            Row {
+                anchors.centerIn: parent
+                spacing: 6
+                Text {
+                    visible: segment.selected
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "check"
+                    font.family: "Material Icons Outlined"
+                    font.pixelSize: 18
+                    color: Theme.colors.onSecondaryContainer
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: segment.text
+                    font: segment.font
+                    color: segment.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
+                }
+            }
+        }
+        background: Item {
+            clip: true
+            // A pill cut in half: the outer side is round, the inner side square.
+            Rectangle {
+                x: segment.first ? 0 : -20
+                width: parent.width + 20
+                height: parent.height
+                radius: height / 2
+                color: segment.selected ? Theme.colors.secondaryContainer : "transparent"
+                border.width: 1
+                border.color: Theme.colors.outline
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    color: Theme.colors.onSurface
+                    opacity: segment.down ? 0.12 : segment.hovered ? 0.08 : 0
+                }
+            }
+            Rectangle {
+                visible: !segment.first
+                width: 1
+                height: parent.height
+                color: Theme.colors.outline
+            }
+        }
+    }
+
+    // Two segments, one always selected.
+    component Segments: Row {
+        id: segments
+        property var options: []
+        property string value
+        signal picked(string value)
+        Segment {
+            objectName: "segment0"
+            first: true
+            width: segments.width / 2
+            text: segments.options.length > 0 ? segments.options[0].label : ""
+            selected: segments.options.length > 0 && segments.options[0].value === segments.value
+            onClicked: segments.picked(segments.options[0].value)
+        }
+        Segment {
+            objectName: "segment1"
+            width: segments.width / 2
+            text: segments.options.length > 1 ? segments.options[1].label : ""
+            selected: segments.options.length > 1 && segments.options[1].value === segments.value
+            onClicked: segments.picked(segments.options[1].value)
+        }
+    }
+
+    AppBar {
+        id: bar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        title: "サーバーに参加"
+        showBack: !page.linkRequired
+        trailing: [
+            IconButton {
+                objectName: "signOutAction"
+                visible: page.linkRequired
+                iconName: "logout"
+                iconColor: Theme.data.appBarForeground
+                toolTip: "ログアウト"
+                onClicked: controller.signOut()
+            }
+        ]
+    }
+
+    Flickable {
+        id: flick
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+        contentHeight: column.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // Dragging the page puts the keyboard away.
+        onMovementStarted: flick.forceActiveFocus()
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: Math.max(16, (flick.width - width) / 2)
+            y: 16
+            width: Math.min(flick.width - 32, 720)
+            spacing: 16
+
+            Segments {
+                objectName: "editionSelector"
+                Layout.fillWidth: true
+                options: controller.editions
+                value: controller.edition
+                onPicked: function(value) { controller.edition = value }
+            }
+
+            Text {
+                objectName: "editionHint"
+                Layout.fillWidth: true
+                text: controller.hint
+                wrapMode: Text.Wrap
+                color: Theme.colors.onSurfaceVariant
+                font.family: Theme.data.fontFamily
+                font.pixelSize: 12
+            }
+
+            AppCard {
+                Layout.fillWidth: true
+                Layout.preferredHeight: guide.implicitHeight + 32
+
+                ColumnLayout {
+                    id: guide
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+
+                    Text {
+                        text: "参加方法"
+                        color: Theme.colors.onSurface
+                        font.family: Theme.data.fontFamily
+                        font.pixelSize: 16
+                        font.bold: true
+                    }
+                    Repeater {
+                        model: controller.steps
+                        delegate: RowLayout {
+                            id: stepRow
+                            required property var modelData
+                            Layout.fillWidth: true
+                            spacing: 12
+                            Rectangle {
+                                Layout.alignment: Qt.AlignTop
+                                Layout.preferredWidth: 24
+                                Layout.preferredHeight: 24
+                                radius: 12
+                                color: Theme.colors.primary
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: stepRow.modelData.number
+                                    color: Theme.colors.onPrimary
+                                    font.family: Theme.data.fontFamily
+                                    font.pixelSize: 12
+                                    font.bold: true
+                                }
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: stepRow.modelData.title
+                                    wrapMode: Text.Wrap
+                                    color: Theme.colors.onSurface
+                                    font.family: Theme.data.fontFamily
+                                    font.pixelSize: 14
+                                    font.bold: true
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: stepRow.modelData.text
+                                    wrapMode: Text.Wrap
+                                    color: Theme.colors.onSurfaceVariant
+                                    font.family: Theme.data.fontFamily
+                                    font.pixelSize: 12
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Segments {
+                objectName: "accountTypeSelector"
+                Layout.fillWidth: true
+                options: controller.accountTypes
+                value: controller.accountType
+                onPicked: function(value) { controller.accountType = value }
+            }
+
+            AppTextField {
+                id: codeField
+                objectName: "codeField"
+                Layout.fillWidth: true
+                placeholderText: "ABC123"
+                leftPadding: 48
+                topPadding: 24
+                bottomPadding: 8
+                inputMethodHints: Qt.ImhPreferUppercase | Qt.ImhNoPredictiveText
+                enabled: !controller.busy
+                onTextEdited: controller.code = text
+                onAccepted: controller.submit()
+
+                Text {
+                    anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+                    text: "vpn_key"
+                    font.family: "Material Icons Outlined"
+                    font.pixelSize: 20
+                    color: Theme.colors.onSurfaceVariant
+                }
+                Text {
+                    // The label of a filled field sits inside it, above the text.
+                    anchors { left: parent.left; leftMargin: 48; top: parent.top; topMargin: 6 }
+                    text: "ワンタイムコード"
+                    color: codeField.activeFocus ? Theme.colors.primary : Theme.colors.onSurfaceVariant
+                    font.family: Theme.data.fontFamily
+                    font.pixelSize: 12
+                }
+            }
+
+            FilledButton {
+                objectName: "linkButton"
+                Layout.fillWidth: true
+                text: "連携する"
+                busy: controller.busy
+                enabled: !controller.busy
+                onClicked: controller.submit()
+            }
+        }
+    }
+}

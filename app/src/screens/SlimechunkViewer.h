@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+// Which request of the slime page carries the user's ID token: only the first request for
+// the page itself (same origin, same path, main frame). After that the token is forgotten, so
+// nothing the page loads later, and no other origin, ever sees it.
+class FirstRequestBearer
+{
+public:
+    void arm(const QUrl &page, const QString &token);
+    bool armed() const { return !_token.isEmpty(); }
+    // The "Authorization" value to add to this request, or empty for none.
+    QByteArray authorizationFor(const QUrl &request, bool mainFrame);
+
+    static bool sameOrigin(const QUrl &a, const QUrl &b);
+
+private:
+    QUrl _page;
+    QString _token;
+};
+
+// Applies FirstRequestBearer to the requests of one web view profile.
+class BearerInterceptor : public QWebEngineUrlRequestInterceptor
+{
+    Q_OBJECT
+
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void arm(const QUrl &page, const QString &token) { _bearer.arm(page, token); }
+    bool armed() const { return _bearer.armed(); }
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+
+private:
+    FirstRequestBearer _bearer;
+};
+
+// The slime-chunk finder: a backend page that needs the signed-in user's ID token. Obtains the
+// token, then lets the view show the page; on failure shows an error with a retry that forces
+// a fresh token.
+class SlimechunkViewer : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SlimechunkViewerController)
+    Q_PROPERTY(State state READ state NOTIFY changed)
+    Q_PROPERTY(QUrl pageUrl READ pageUrl CONSTANT)
+
+public:
+    enum State { Waiting, Page, Failed };
+    Q_ENUM(State)
+
+    using TokenSource = std::function<QCoro::Task<QString>(bool forceRefresh)>;
+
+    // The process's identity service and the configured backend.
+    explicit SlimechunkViewer(QObject *parent = nullptr);
+    SlimechunkViewer(TokenSource tokens, const QUrl &backendBase, QObject *parent = nullptr);
+
+    State state() const { return _state; }
+    QUrl pageUrl() const { return _pageUrl; }
+
+    // The "再試行" button: only from the failed state; forces a fresh token.
+    Q_INVOKABLE void retry();
+    // Puts the token on the first request of the page shown with `profile`, which must be that
+    // view's own profile (never the shared default one). Returns whether it was installed.
+    Q_INVOKABLE bool attachProfile(QObject *profile);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> obtainToken(bool forceRefresh);
+    void setState(State state);
+
+    TokenSource _tokens;
+    QUrl _pageUrl;
+    State _state = State::Waiting;
+    QString _token;
+    int _generation = 0;
+};

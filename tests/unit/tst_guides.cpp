@@ -1,0 +1,477 @@
+// The join guide's game-account link, the slime-chunk page's token and header, the web page
+// addresses and the fixed rules and commands content.
+
+#include "TestSupport.h"
+#include "auth/MemoryIdentityProvider.h"
+#include "constants.h"
+#include "platform/Platform.h"
+#include "providers/AuthProvider.h"
+#include "screens/JoinServerScreen.h"
+#include "screens/MapScreen.h"
+#include "screens/SlimechunkViewer.h"
+#include "screens/WebViewScreen.h"
+#include "services/ApiExceptions.h"
+#include "services/ApiService.h"
+#include "services/AuthService.h"
+#include "services/MessageBars.h"
+#include "transport/ScriptedHttpServer.h"
+#include "widgets/CommandsContent.h"
+#include "widgets/RulesContent.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QCoro::Task<QString> answerToken(QString token)
+{
+    co_return token;
+}
+
+QCoro::Task<QString> failToken()
+{
+    throw AuthException();
+    co_return QString();
+}
+
+// A token source that answers from a script, one answer per call, and records whether each
+// call forced a refresh. An empty answer in the script means "fail".
+struct ScriptedTokens
+{
+    QStringList answers;
+    QList<bool> forced;
+
+    SlimechunkViewer::TokenSource source()
+    {
+        return [this](bool force) {
+            forced << force;
+            const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+            if (answer == QLatin1String("<fail>"))
+                return failToken();
+            return answerToken(answer);
+        };
+    }
+};
+
+const QUrl kBackend(QStringLiteral("http://127.0.0.1:8790"));
+
+} // namespace
+
+class TestGuides : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir *_dir = nullptr;
+    MemoryIdentityProvider *_identity = nullptr;
+    PlatformRegistry *_registry = nullptr;
+    ScriptedHttpServer *_server = nullptr;
+    ApiService *_api = nullptr;
+    AuthService *_auth = nullptr;
+    AuthProvider *_state = nullptr;
+    // How the backend answers a link: status and body.
+    int _linkStatus = 200;
+    QByteArray _linkBody = R"({"ok": true})";
+    int _linkDelayMs = 0;
+
+    QList<ScriptedRequest> linkRequests() const
+    {
+        QList<ScriptedRequest> out;
+        for (const auto &r : _server->requests())
+            if (r.target == "/account/links/minecraft")
+                out << r;
+        return out;
+    }
+
+    MessageBars *bars() { return MessageBars::instance(); }
+
+private slots:
+    void init()
+    {
+        _dir = new QTemporaryDir;
+        TestSupport::isolatePreferences(*_dir);
+        _identity = new MemoryIdentityProvider;
+        _identity->current = IdentityUser{"uid-a", "a@example.com", true, false, {"password"}};
+        _registry = new PlatformRegistry;
+        _registry->add(QStringLiteral("firebase_auth"), _identity);
+        Platform::setRegistry(_registry);
+        _server = new ScriptedHttpServer;
+        QVERIFY(_server->listen());
+        _linkStatus = 200;
+        _linkBody = R"({"ok": true})";
+        _linkDelayMs = 0;
+        _server->setHandler([this](const ScriptedRequest &r) {
+            if (r.target == "/account/links/minecraft") {
+                auto answer = ScriptedAnswer::json(_linkStatus, _linkBody);
+                answer.headerDelayMs = _linkDelayMs;
+                return answer;
+            }
+            if (r.target == "/account/me")
+                return ScriptedAnswer::json(200, R"({"providers": ["email"], "is_banned": false})");
+            return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "x"})");
+        });
+        _api = new ApiService(_server->baseUrl(), std::chrono::milliseconds(3000));
+        _auth = new AuthService;
+        _state = new AuthProvider(_auth, _api);
+        bars()->clear();
+        bars()->setDisplayMs(60000);
+    }
+    void cleanup()
+    {
+        bars()->clear();
+        Platform::setRegistry(nullptr);
+        delete _state;
+        delete _auth;
+        delete _api;
+        delete _server;
+        delete _registry;
+        delete _identity;
+        delete _dir;
+    }
+
+    // --- Join guide ----------------------------------------------------------------------------
+
+    void codeNormalisation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("lower case with blanks") << "  abc123 \t" << "ABC123";
+        QTest::newRow("already clean") << "XY7Z9Q" << "XY7Z9Q";
+        QTest::newRow("mixed case, inner blank kept") << " aB 12 " << "AB 12";
+        QTest::newRow("blank") << " \t " << "";
+    }
+    void codeNormalisation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QCOMPARE(JoinServerScreen::normalizedCode(typed), sent);
+        // Letters turn to capitals as they are typed; blanks stay until submission.
+        JoinServerScreen screen(_state);
+        screen.setCode(typed);
+        QCOMPARE(screen.code(), typed.toUpper());
+    }
+
+    void submission_data()
+    {
+        QTest::addColumn<bool>("required");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("accountType");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("sentCode"); // "" = nothing sent
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("codeAfter");
+        const QString linked = QStringLiteral("マイクラアカウントを連携しました！サーバーへ再接続してください");
+        const QByteArray ok = R"({"ok": true})";
+        QTest::newRow("ordinary: linked, closes") << false << " abc123 " << "main" << 200 << ok << "ABC123" << linked << true << "";
+        QTest::newRow("required: linked, stays") << true << "abc123" << "sub" << 200 << ok << "ABC123" << linked << false << "";
+        QTest::newRow("empty") << false << "" << "main" << 200 << ok << "" << "コードを入力してください" << false << "";
+        QTest::newRow("blank") << true << "   " << "main" << 200 << ok << "" << "コードを入力してください" << false << "   ";
+        QTest::newRow("invalid code keeps the field")
+            << false << "zz9" << "main" << 400 << QByteArray(R"({"error": "invalid_otp"})") << "ZZ9"
+            << "コードが無効か、有効期限が切れています" << false << "ZZ9";
+        QTest::newRow("cooldown") << true << "abc" << "sub" << 409 << QByteArray(R"({"error": "cooldown", "message": "  "})")
+                                  << "ABC" << "連携解除から24時間は再登録できません" << false << "ABC";
+        QTest::newRow("taken") << false << "abc" << "main" << 409 << QByteArray(R"({"error": "uuid_taken"})")
+                               << "ABC" << "このマイクラアカウントは他のアカウントで使用中です" << false << "ABC";
+        QTest::newRow("backend's own message") << false << "abc" << "main" << 409
+                                               << QByteArray(R"({"error": "already_linked", "message": "連携済みです"})")
+                                               << "ABC" << "連携済みです" << false << "ABC";
+    }
+    void submission()
+    {
+        QFETCH(bool, required);
+        QFETCH(QString, typed);
+        QFETCH(QString, accountType);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, sentCode);
+        QFETCH(QString, notice);
+        QFETCH(bool, closes);
+        QFETCH(QString, codeAfter);
+        _linkStatus = status;
+        _linkBody = body;
+        JoinServerScreen screen(_state);
+        screen.setLinkRequired(required);
+        screen.setAccountType(accountType);
+        screen.setCode(typed);
+        QSignalSpy close(&screen, &JoinServerScreen::closeRequested);
+
+        screen.submit();
+        if (!sentCode.isEmpty())
+            QVERIFY(screen.busy());
+        QTRY_VERIFY(!screen.busy());
+        QTRY_COMPARE(bars()->current(), notice);
+
+        const auto sent = linkRequests();
+        if (sentCode.isEmpty()) {
+            QVERIFY(_server->requests().isEmpty());
+        } else {
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.first().method, QByteArray("POST"));
+            const QJsonObject posted = QJsonDocument::fromJson(sent.first().body).object();
+            QCOMPARE(posted.value("otp_code").toString(), sentCode);
+            QCOMPARE(posted.value("account_type").toString(), accountType);
+        }
+        QCOMPARE(close.count(), closes ? 1 : 0);
+        QCOMPARE(screen.code(), codeAfter);
+        // A successful link reloads the account record.
+        if (status == 200 && !sentCode.isEmpty())
+            QTRY_VERIFY(_state->hasAccount());
+    }
+
+    void busySubmissionCannotRepeat()
+    {
+        _linkDelayMs = 300;
+        JoinServerScreen screen(_state);
+        screen.setCode(QStringLiteral("abc123"));
+        QSignalSpy changed(&screen, &JoinServerScreen::changed);
+        screen.submit();
+        QVERIFY(screen.busy());
+        screen.submit();
+        screen.submit();
+        QTRY_VERIFY(!screen.busy());
+        QCOMPARE(linkRequests().size(), 1);
+        QVERIFY(changed.count() >= 2); // busy on, busy off
+    }
+
+    void screenClosedDuringTheLink()
+    {
+        _linkDelayMs = 200;
+        auto *screen = new JoinServerScreen(_state);
+        screen->setCode(QStringLiteral("abc123"));
+        screen->submit();
+        delete screen;
+        QTRY_VERIFY(_state->hasAccount()); // the link itself carried on
+        QVERIFY(!bars()->showing());
+        QCOMPARE(bars()->pending(), 0);
+    }
+
+    void signOutFromTheRequiredForm()
+    {
+        JoinServerScreen screen(_state);
+        screen.setLinkRequired(true);
+        QVERIFY(_state->signedIn());
+        screen.signOut();
+        QTRY_VERIFY(!_state->signedIn());
+        QVERIFY(!_identity->current);
+    }
+
+    void editionsAndSteps_data()
+    {
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<int>("stepCount");
+        QTest::addColumn<int>("stepWithValue");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("hintStart");
+        QTest::newRow("java") << "java" << 5 << 2 << QString::fromUtf8(constants::gameServerAddress) << "↑ パソコンから";
+        QTest::newRow("bedrock") << "bedrock" << 6 << 2 << QString::fromUtf8(constants::bedrockFriend) << "↑ スマートフォンやタブレット";
+    }
+    void editionsAndSteps()
+    {
+        QFETCH(QString, edition);
+        QFETCH(int, stepCount);
+        QFETCH(int, stepWithValue);
+        QFETCH(QString, value);
+        QFETCH(QString, hintStart);
+        JoinServerScreen screen(_state);
+        QCOMPARE(screen.edition(), QStringLiteral("java"));
+        QCOMPARE(screen.accountType(), QStringLiteral("main"));
+        screen.setEdition(edition);
+        const QVariantList steps = screen.steps();
+        QCOMPARE(steps.size(), stepCount);
+        for (int i = 0; i < steps.size(); ++i)
+            QCOMPARE(steps[i].toMap().value("number").toInt(), i + 1);
+        QVERIFY(steps[stepWithValue].toMap().value("text").toString().contains(QStringLiteral("【") + value + QStringLiteral("】")));
+        QVERIFY(screen.hint().startsWith(hintStart));
+        // Both editions end with the same registration step.
+        QCOMPARE(steps.last().toMap().value("title").toString(), QStringLiteral("参加登録（初回のみ）"));
+        // Unknown values change nothing.
+        screen.setEdition(QStringLiteral("pocket"));
+        screen.setAccountType(QStringLiteral("third"));
+        QCOMPARE(screen.edition(), edition);
+        QCOMPARE(screen.accountType(), QStringLiteral("main"));
+    }
+
+    // --- Slime-chunk page ---------------------------------------------------------------------
+
+    void slimeStates_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("afterFirst");  // SlimechunkViewer::State
+        QTest::addColumn<int>("afterRetry");  // -1: no retry
+        QTest::newRow("token") << QStringList{"tok"} << int(SlimechunkViewer::Page) << -1;
+        QTest::newRow("failure, then a fresh token") << QStringList{"<fail>", "tok2"} << int(SlimechunkViewer::Failed)
+                                                     << int(SlimechunkViewer::Page);
+        QTest::newRow("nothing, then failure again") << QStringList{"", "<fail>"} << int(SlimechunkViewer::Failed)
+                                                     << int(SlimechunkViewer::Failed);
+    }
+    void slimeStates()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(int, afterFirst);
+        QFETCH(int, afterRetry);
+        ScriptedTokens tokens{answers, {}};
+        SlimechunkViewer viewer(tokens.source(), kBackend);
+        QTRY_COMPARE(int(viewer.state()), afterFirst);
+        QCOMPARE(viewer.pageUrl(), QUrl(QStringLiteral("http://127.0.0.1:8790/slime.php")));
+        QCOMPARE(tokens.forced, QList<bool>{false});
+        if (afterRetry < 0) {
+            viewer.retry(); // only the failed state retries
+            QCOMPARE(tokens.forced.size(), 1);
+            return;
+        }
+        QSignalSpy changed(&viewer, &SlimechunkViewer::changed);
+        viewer.retry();
+        QTRY_COMPARE(int(viewer.state()), afterRetry);
+        QCOMPARE(tokens.forced, (QList<bool>{false, true}));
+        QVERIFY(changed.count() >= 1);
+    }
+
+    void slimeSignedOutFailsAndRetryFailsAgain()
+    {
+        _identity->current.reset();
+        SlimechunkViewer viewer; // the process's identity service
+        QTRY_COMPARE(viewer.state(), SlimechunkViewer::Failed);
+        viewer.retry();
+        QTRY_COMPARE(viewer.state(), SlimechunkViewer::Failed);
+        _identity->current = IdentityUser{"uid-a", "a@example.com", true, false, {"password"}};
+        viewer.retry();
+        QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
+    }
+
+    void slimeRefusesProfilesNotItsOwn()
+    {
+        ScriptedTokens tokens{{"tok"}, {}};
+        SlimechunkViewer viewer(tokens.source(), kBackend);
+        QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
+        QObject notAProfile;
+        QVERIFY(!viewer.attachProfile(&notAProfile));
+        QVERIFY(!viewer.attachProfile(nullptr));
+    }
+
+    void bearerGoesOnlyWithTheFirstPageRequest_data()
+    {
+        // Requests in the order the page makes them; the column says which got the header.
+        QTest::addColumn<QStringList>("requests"); // "<url>|main" or "<url>|sub"
+        QTest::addColumn<QList<bool>>("carries");
+        const QString page = QStringLiteral("http://127.0.0.1:8790/slime.php");
+        QTest::newRow("page, then its own resources")
+            << QStringList{page + "|main", "http://127.0.0.1:8790/slime.js|sub", page + "|main"} << QList<bool>{true, false, false};
+        QTest::newRow("another origin first gets nothing")
+            << QStringList{"http://127.0.0.1:9999/slime.php|main", "https://127.0.0.1:8790/slime.php|main", page + "|main"}
+            << QList<bool>{false, false, true};
+        QTest::newRow("same origin, other path") << QStringList{"http://127.0.0.1:8790/map/|main", page + "|main"}
+                                                  << QList<bool>{false, true};
+        QTest::newRow("page as a sub-frame") << QStringList{page + "|sub", page + "|main"} << QList<bool>{false, true};
+        QTest::newRow("query on the page") << QStringList{page + "?seed=1|main"} << QList<bool>{true};
+        QTest::newRow("other host name of the same machine") << QStringList{"http://localhost:8790/slime.php|main"}
+                                                              << QList<bool>{false};
+    }
+    void bearerGoesOnlyWithTheFirstPageRequest()
+    {
+        QFETCH(QStringList, requests);
+        QFETCH(QList<bool>, carries);
+        FirstRequestBearer bearer;
+        bearer.arm(QUrl(QStringLiteral("http://127.0.0.1:8790/slime.php")), QStringLiteral("tok-1"));
+        for (int i = 0; i < requests.size(); ++i) {
+            const QStringList parts = requests[i].split('|');
+            const QByteArray value = bearer.authorizationFor(QUrl(parts[0]), parts[1] == QLatin1String("main"));
+            QCOMPARE(value, carries[i] ? QByteArray("Bearer tok-1") : QByteArray());
+        }
+        QCOMPARE(bearer.armed(), !carries.contains(true));
+    }
+
+    void sameOriginDefaultPorts()
+    {
+        QVERIFY(FirstRequestBearer::sameOrigin(QUrl("https://api.example.com/slime.php"), QUrl("https://API.example.com:443/x")));
+        QVERIFY(!FirstRequestBearer::sameOrigin(QUrl("https://api.example.com/"), QUrl("http://api.example.com/")));
+        QVERIFY(!FirstRequestBearer::sameOrigin(QUrl("https://api.example.com/"), QUrl("https://api.example.com.evil.test/")));
+    }
+
+    // --- Web page addresses and fixed content ---------------------------------------------------
+
+    void webViewAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("https") << "https://example.com/guide?x=1" << true;
+        QTest::newRow("loopback http") << "http://127.0.0.1:8790/site/" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("relative") << "/site/" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void webViewAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, loads);
+        WebViewScreen screen;
+        screen.setAddress(address);
+        QCOMPARE(screen.address(), address);
+        QCOMPARE(screen.hasPage(), loads);
+        QCOMPARE(screen.pageUrl(), loads ? QUrl(address) : QUrl());
+    }
+
+    void mapIsTheRootPage()
+    {
+        const QUrl url = MapScreen::pageUrl();
+        QVERIFY(url.toString().startsWith(QString::fromUtf8(constants::mapUrl)));
+        QVERIFY(url.path().endsWith('/'));
+    }
+
+    void commandsContent()
+    {
+        const QVariantList sections = CommandsContent::sectionList();
+        QCOMPARE(sections.size(), 3);
+        int groups = 0;
+        int entries = 0;
+        QStringList titles;
+        for (const QVariant &s : sections)
+            for (const QVariant &g : s.toMap().value("groups").toList()) {
+                ++groups;
+                titles << g.toMap().value("title").toString();
+                entries += g.toMap().value("entries").toList().size();
+            }
+        QCOMPARE(groups, 9);
+        QCOMPARE(entries, 32);
+        QCOMPARE(titles, (QStringList{"", "チェスト／土地の保護", "どこでもエンダーチェスト", "ホーム登録", "エンド探索",
+                                      "ポーズをとる", "グループチャット", "ショップ／ポイント", "左手を使う"}));
+        const QVariantMap first = sections.first().toMap().value("groups").toList().first().toMap().value("entries").toList().first().toMap();
+        QCOMPARE(first.value("command").toString(), QStringLiteral("/a"));
+        const QVariantMap last = sections.last().toMap().value("groups").toList().last().toMap().value("entries").toList().last().toMap();
+        QCOMPARE(last.value("command").toString(), QStringLiteral("/hand"));
+        QCOMPARE(CommandsContent::officialPageUrl(), QString::fromUtf8(constants::websiteUrl) + "/command");
+    }
+
+    void rulesContent()
+    {
+        const QVariantList sections = RulesContent::sectionList();
+        QCOMPARE(sections.size(), 3);
+        QList<int> counts;
+        QStringList extras;
+        for (const QVariant &s : sections) {
+            counts << s.toMap().value("items").toStringList().size();
+            extras << s.toMap().value("extra").toString();
+        }
+        QCOMPARE(counts, (QList<int>{12, 7, 6}));
+        QCOMPARE(extras, (QStringList{"notes", "help", ""}));
+        const QVariantList notes = sections.first().toMap().value("notes").toList();
+        QCOMPARE(notes.size(), 4);
+        for (int i = 0; i < notes.size(); ++i)
+            QCOMPARE(notes[i].toMap().value("marker").toString(), QStringLiteral("※%1").arg(i + 1));
+        // Every note marker in the prohibited acts has its note.
+        const QString prohibited = sections.first().toMap().value("items").toStringList().join('\n');
+        for (int i = 1; i <= 4; ++i)
+            QVERIFY(prohibited.contains(QStringLiteral("※%1").arg(i)));
+        QCOMPARE(RulesContent::officialPageUrl(), QString::fromUtf8(constants::websiteUrl) + "/rule/");
+        QCOMPARE(RulesContent::helpPageUrl(), QString::fromUtf8(constants::websiteUrl) + "/faq/");
+    }
+};
+
+QTEST_MAIN(TestGuides)
+#include "tst_guides.moc"
