@@ -13,6 +13,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -78,7 +79,15 @@ extern "C" Q_DECL_EXPORT int vellix_app_main(VellixHostContext *context)
             debugLog(QStringLiteral("[main] ") + error.toString());
         return 1;
     }
-    // Identity start-up and the ban check wait on the network: after the window is up.
-    runStartUp(root->start);
+    // Identity start-up (the secure store) and the ban check (the network) wait until the
+    // first frame is on screen. frameSwapped comes from the render thread; several may queue.
+    auto started = std::make_shared<bool>(false);
+    QObject::connect(view, &QQuickWindow::frameSwapped, root->start,
+                     [started, start = QPointer<AppStart>(root->start)] {
+                         if (*started)
+                             return;
+                         *started = true;
+                         runStartUp(start);
+                     });
     return 0;
 }

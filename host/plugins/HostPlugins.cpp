@@ -37,8 +37,8 @@ QString DeviceIdentifierPlugin::deviceId()
 
 void registerHostPlugins(PlatformRegistry &registry, QObject *owner)
 {
-    // In the fixed order of PlatformRegistry::order(). The file selector, the identity
-    // plug-ins and web view support register in their places as they are added.
+    // In the fixed order of PlatformRegistry::order(). The file selector and web view support
+    // register in their places as they are added.
     const IdentityPlugins identity = createIdentityPlugins(owner);
     registry.add(QStringLiteral("secure_store"), identity.secureStore);
     registry.add(QStringLiteral("firebase_auth"), identity.firebase);
