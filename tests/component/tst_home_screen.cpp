@@ -334,15 +334,17 @@ private slots:
         auto *confirmation = host.find(QStringLiteral("confirmation"));
         auto *submit = host.find(QStringLiteral("submit"));
         QVERIFY(email && password && confirmation && submit);
-        auto errorOf = [](QQuickItem *field) { return field->findChild<QQuickItem *>(QStringLiteral("error")); };
+        auto errorOf = [](QQuickItem *field) {
+            return field->findChild<QQuickItem *>(QStringLiteral("field"))->property("errorText").toString();
+        };
         email->setProperty("text", QStringLiteral("new@example.com"));
         password->setProperty("text", QStringLiteral("secret1"));
         confirmation->setProperty("text", QStringLiteral("secret2"));
-        QVERIFY(!errorOf(confirmation)->isVisible());
+        QCOMPARE(errorOf(confirmation), QString());
         QMetaObject::invokeMethod(submit, "clicked");
-        QVERIFY(errorOf(confirmation)->isVisible());
-        QCOMPARE(errorOf(confirmation)->property("text").toString(), QStringLiteral("パスワードが一致しません"));
-        QVERIFY(!errorOf(password)->isVisible());
+        QCOMPARE(errorOf(confirmation), QStringLiteral("パスワードが一致しません"));
+        QCOMPARE(errorOf(password), QString());
+        QCOMPARE(errorOf(email), QString());
         QVERIFY(!stack.identity.byEmail.contains(QStringLiteral("new@example.com")));
         // One eye button shows both passwords.
         QCOMPARE(confirmation->property("revealed").toBool(), false);

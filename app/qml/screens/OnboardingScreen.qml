@@ -97,8 +97,6 @@ Rectangle {
         FilledButton {
             objectName: "next"
             Layout.fillWidth: true
-            Layout.maximumWidth: 560
-            Layout.alignment: Qt.AlignHCenter
             text: controller.buttonLabel
             onClicked: controller.advance()
         }

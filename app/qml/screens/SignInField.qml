@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Zelora
 
-// A labelled form field of the sign-in screens with its message underneath. A secret field
-// hides its text until the eye button shows it.
+// A labelled form field of the sign-in screens; its message shows under the box. A secret
+// field hides its text until the eye button shows it.
 ColumnLayout {
     id: field
     property string label
@@ -31,6 +31,7 @@ ColumnLayout {
         objectName: "field"
         Layout.fillWidth: true
         Accessible.name: field.label
+        errorText: field.error
         echoMode: field.secret && !field.revealed ? TextInput.Password : TextInput.Normal
         rightPadding: field.showEye ? 52 : 16
         onAccepted: field.accepted()
@@ -39,22 +40,12 @@ ColumnLayout {
             visible: field.showEye
             anchors.right: parent.right
             anchors.rightMargin: 6
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 6
             iconName: field.revealed ? "visibility_off" : "visibility"
             toolTip: field.revealed ? "パスワードを隠す" : "パスワードを表示"
             focusPolicy: Qt.NoFocus
             onClicked: field.revealed = !field.revealed
         }
-    }
-    Text {
-        objectName: "error"
-        visible: field.error.length > 0
-        Layout.fillWidth: true
-        Layout.leftMargin: 16
-        text: field.error
-        wrapMode: Text.Wrap
-        color: Theme.colors.error
-        font.family: Theme.data.fontFamily
-        font.pixelSize: 12
     }
 }
