@@ -13,7 +13,7 @@ Item {
         anchors.fill: parent
         visible: sections.selectedIndex === 0
         label: "チャット"
-        iconName: "chat_bubble"
+        iconName: "chat_bubble_outline"
     }
 
     // The map's web engine is costly: it starts when the map is first shown, then stays.

@@ -92,7 +92,7 @@ QVariantList HomeScreen::sections()
         return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("icon"), QString::fromLatin1(icon)}};
     };
     return {
-        section(QStringLiteral("チャット"), "chat_bubble"),
+        section(QStringLiteral("チャット"), "chat_bubble_outline"),
         section(QStringLiteral("マップ"), "map"),
         section(QStringLiteral("ホーム"), "home"),
         section(QStringLiteral("ギルド"), "group"),
