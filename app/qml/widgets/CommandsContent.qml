@@ -8,6 +8,14 @@ ColumnLayout {
     id: content
     spacing: 16
 
+    TextMetrics {
+        id: officialLabel
+        font.family: Theme.data.fontFamily
+        font.pixelSize: 14
+        font.weight: Font.Medium
+        text: "公式サイトで最新のコマンドを見る"
+    }
+
     CommandsContentController { id: commands }
 
     Rectangle {
@@ -40,6 +48,8 @@ ColumnLayout {
             }
             TextButton {
                 objectName: "commandsOfficialButton"
+                // Room for the whole label (icon, gap and paddings included) while the notice wraps.
+                Layout.minimumWidth: Math.min(officialLabel.advanceWidth + 64, noticeRow.width / 2)
                 iconName: "open_in_new"
                 text: "公式サイトで最新のコマンドを見る"
                 onClicked: commands.openOfficialPage()
@@ -170,22 +180,25 @@ ColumnLayout {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 spacing: 4
-                                Rectangle {
+                                Text {
+                                    id: commandText
                                     Layout.maximumWidth: entry.width
-                                    Layout.preferredWidth: commandText.implicitWidth + 16
-                                    Layout.preferredHeight: commandText.implicitHeight + 8
-                                    radius: 6
-                                    color: Theme.colors.surfaceContainerHighest
-                                    Text {
-                                        id: commandText
-                                        anchors.centerIn: parent
-                                        width: Math.min(implicitWidth, entry.width - 16)
-                                        text: entry.modelData.command
-                                        elide: Text.ElideRight
-                                        color: Theme.colors.primary
-                                        font.family: "monospace"
-                                        font.pixelSize: 13
-                                        font.bold: true
+                                    Layout.preferredWidth: commandText.implicitWidth
+                                    leftPadding: 8
+                                    rightPadding: 8
+                                    topPadding: 4
+                                    bottomPadding: 4
+                                    text: entry.modelData.command
+                                    wrapMode: Text.WrapAnywhere
+                                    color: Theme.colors.primary
+                                    font.family: "monospace"
+                                    font.pixelSize: 13
+                                    font.bold: true
+                                    Rectangle {
+                                        z: -1
+                                        anchors.fill: parent
+                                        radius: 6
+                                        color: Theme.colors.surfaceContainerHighest
                                     }
                                 }
                                 Text {

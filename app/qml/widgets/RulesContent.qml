@@ -8,6 +8,14 @@ ColumnLayout {
     id: content
     spacing: 16
 
+    TextMetrics {
+        id: officialLabel
+        font.family: Theme.data.fontFamily
+        font.pixelSize: 14
+        font.weight: Font.Medium
+        text: "公式サイトで最新のルールを見る"
+    }
+
     RulesContentController { id: rules }
 
     Rectangle {
@@ -40,6 +48,8 @@ ColumnLayout {
             }
             TextButton {
                 objectName: "rulesOfficialButton"
+                // Room for the whole label (icon, gap and paddings included) while the notice wraps.
+                Layout.minimumWidth: Math.min(officialLabel.advanceWidth + 64, noticeRow.width / 2)
                 iconName: "open_in_new"
                 text: "公式サイトで最新のルールを見る"
                 onClicked: rules.openOfficialPage()
