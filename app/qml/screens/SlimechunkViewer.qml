@@ -58,6 +58,7 @@ Rectangle {
             FilledButton {
                 objectName: "retryButton"
                 Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 140
                 iconName: "refresh"
                 text: "再試行"
                 onClicked: controller.retry()

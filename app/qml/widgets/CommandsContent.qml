@@ -180,25 +180,28 @@ ColumnLayout {
                                 required property var modelData
                                 Layout.fillWidth: true
                                 spacing: 4
-                                Text {
-                                    id: commandText
-                                    Layout.maximumWidth: entry.width
-                                    Layout.preferredWidth: commandText.implicitWidth
-                                    leftPadding: 8
-                                    rightPadding: 8
-                                    topPadding: 4
-                                    bottomPadding: 4
-                                    text: entry.modelData.command
-                                    wrapMode: Text.WrapAnywhere
-                                    color: Theme.colors.primary
-                                    font.family: "monospace"
-                                    font.pixelSize: 13
-                                    font.bold: true
-                                    Rectangle {
-                                        z: -1
-                                        anchors.fill: parent
-                                        radius: 6
-                                        color: Theme.colors.surfaceContainerHighest
+                                Item {
+                                    Layout.fillWidth: true
+                                    implicitHeight: commandText.height
+                                    Text {
+                                        id: commandText
+                                        width: Math.min(implicitWidth, parent.width)
+                                        leftPadding: 8
+                                        rightPadding: 8
+                                        topPadding: 4
+                                        bottomPadding: 4
+                                        text: entry.modelData.command
+                                        wrapMode: Text.WrapAnywhere
+                                        color: Theme.colors.primary
+                                        font.family: "monospace"
+                                        font.pixelSize: 13
+                                        font.bold: true
+                                        Rectangle {
+                                            z: -1
+                                            anchors.fill: parent
+                                            radius: 6
+                                            color: Theme.colors.surfaceContainerHighest
+                                        }
                                     }
                                 }
                                 Text {
