@@ -9,8 +9,8 @@
 #include "providers/ThemeProvider.h"
 #include "screens/SlimechunkViewer.h"
 #include "theme/ActiveTheme.h"
-#include "utils/AppPaths.h"
 #include "transport/ScriptedHttpServer.h"
+#include "utils/AppPaths.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -25,7 +25,9 @@
 
 namespace {
 
-class RecordingLauncher : public QObject, public UrlLauncher
+class RecordingLauncher
+    : public QObject
+    , public UrlLauncher
 {
     Q_OBJECT
     Q_INTERFACES(UrlLauncher)
@@ -138,13 +140,16 @@ private slots:
         QTest::addColumn<QVariantMap>("properties");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("makesWebView");
-        QTest::newRow("join, required") << "screens/JoinServerScreen" << QVariantMap{{"linkRequired", true}} << "サーバーに参加" << false;
+        QTest::newRow("join, required")
+            << "screens/JoinServerScreen" << QVariantMap{{"linkRequired", true}} << "サーバーに参加" << false;
         QTest::newRow("join") << "screens/JoinServerScreen" << QVariantMap{} << "サーバーに参加" << false;
         QTest::newRow("rules") << "screens/RulesScreen" << QVariantMap{} << "サーバールール" << false;
         QTest::newRow("commands") << "screens/CommandsScreen" << QVariantMap{} << "コマンド" << false;
         QTest::newRow("contact") << "screens/ContactScreen" << QVariantMap{} << "お問い合わせ" << false;
         QTest::newRow("web page, title as passed")
-            << "screens/WebViewScreen" << QVariantMap{{"title", "ガイド  ブック！"}, {"url", "http://127.0.0.1:1/"}} << "ガイド  ブック！" << true;
+            << "screens/WebViewScreen"
+            << QVariantMap{{"title", "ガイド  ブック！"}, {"url", "http://127.0.0.1:1/"}}
+            << "ガイド  ブック！" << true;
         QTest::newRow("map") << "screens/MapScreen" << QVariantMap{} << "マップ" << true;
     }
     void viewsLoadCleanly()
@@ -221,9 +226,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("address");
         const QString site = QString::fromUtf8(constants::websiteUrl);
-        QTest::newRow("rules") << "screens/RulesScreen" << "rulesOfficialButton" << site + "/rule/";
-        QTest::newRow("help") << "screens/RulesScreen" << "rulesHelpButton" << site + "/faq/";
-        QTest::newRow("discord") << "screens/ContactScreen" << "discordButton" << QString::fromUtf8(constants::discordInviteUrl);
+        QTest::newRow("rules") << "screens/RulesScreen"
+                               << "rulesOfficialButton" << site + "/rule/";
+        QTest::newRow("help") << "screens/RulesScreen"
+                              << "rulesHelpButton" << site + "/faq/";
+        QTest::newRow("discord") << "screens/ContactScreen"
+                                 << "discordButton" << QString::fromUtf8(constants::discordInviteUrl);
     }
     void linksOpenOutside()
     {
@@ -263,10 +271,12 @@ private slots:
         });
         ScriptedHttpServer backend;
         QVERIFY(backend.listen());
-        const QByteArray html = "<html><body><script src=\"/slime.js\"></script><img src=\"" + other.baseUrl().toUtf8()
+        const QByteArray html = "<html><body><script src=\"/slime.js\"></script><img src=\""
+                                + other.baseUrl().toUtf8()
                                 + "/pic.png\"><a id=\"again\" href=\"/slime.php\">again</a></body></html>";
         backend.setHandler([html](const ScriptedRequest &r) {
-            ScriptedAnswer a = ScriptedAnswer::json(200, r.target.startsWith("/slime.php") ? html : QByteArray("document.title='ok';"));
+            ScriptedAnswer a = ScriptedAnswer::json(
+                200, r.target.startsWith("/slime.php") ? html : QByteArray("document.title='ok';"));
             a.contentType = r.target.startsWith("/slime.php") ? "text/html" : "text/javascript";
             return a;
         });
@@ -293,15 +303,18 @@ private slots:
         QCOMPARE(backend.requests().first().target, QByteArray("/slime.php"));
         QCOMPARE(backend.requests().first().header("Authorization"), QByteArray("Bearer tok-5ecret"));
         for (int i = 1; i < backend.requests().size(); ++i)
-            QVERIFY2(backend.requests()[i].header("Authorization").isEmpty(), backend.requests()[i].target.constData());
+            QVERIFY2(backend.requests()[i].header("Authorization").isEmpty(),
+                     backend.requests()[i].target.constData());
         for (const auto &r : other.requests())
             QVERIFY(r.header("Authorization").isEmpty());
 
         // Loading the page again sends no token.
         QMetaObject::invokeMethod(web, "reload");
-        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(backend.requests().begin(), backend.requests().end(),
-                                               [](const ScriptedRequest &r) { return r.target == "/slime.php"; }) >= 2,
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::count_if(backend.requests().begin(), backend.requests().end(),
+                          [](const ScriptedRequest &r) { return r.target == "/slime.php"; })
+                >= 2,
+            20000);
         for (int i = 1; i < backend.requests().size(); ++i)
             QVERIFY(backend.requests()[i].header("Authorization").isEmpty());
 

@@ -138,10 +138,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("lower case with blanks") << "  abc123 \t" << "ABC123";
-        QTest::newRow("already clean") << "XY7Z9Q" << "XY7Z9Q";
-        QTest::newRow("mixed case, inner blank kept") << " aB 12 " << "AB 12";
-        QTest::newRow("blank") << " \t " << "";
+        QTest::newRow("lower case with blanks") << "  abc123 \t"
+                                                << "ABC123";
+        QTest::newRow("already clean") << "XY7Z9Q"
+                                       << "XY7Z9Q";
+        QTest::newRow("mixed case, inner blank kept") << " aB 12 "
+                                                      << "AB 12";
+        QTest::newRow("blank") << " \t "
+                               << "";
     }
     void codeNormalisation()
     {
@@ -165,22 +169,35 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<QString>("codeAfter");
-        const QString linked = QStringLiteral("マイクラアカウントを連携しました！サーバーへ再接続してください");
+        const QString linked =
+            QStringLiteral("マイクラアカウントを連携しました！サーバーへ再接続してください");
         const QByteArray ok = R"({"ok": true})";
-        QTest::newRow("ordinary: linked, closes") << false << " abc123 " << "main" << 200 << ok << "ABC123" << linked << true << "";
-        QTest::newRow("required: linked, stays") << true << "abc123" << "sub" << 200 << ok << "ABC123" << linked << false << "";
-        QTest::newRow("empty") << false << "" << "main" << 200 << ok << "" << "コードを入力してください" << false << "";
-        QTest::newRow("blank") << true << "   " << "main" << 200 << ok << "" << "コードを入力してください" << false << "   ";
+        QTest::newRow("ordinary: linked, closes") << false << " abc123 "
+                                                  << "main" << 200 << ok << "ABC123" << linked << true << "";
+        QTest::newRow("required: linked, stays") << true << "abc123"
+                                                 << "sub" << 200 << ok << "ABC123" << linked << false << "";
+        QTest::newRow("empty") << false << ""
+                               << "main" << 200 << ok << ""
+                               << "コードを入力してください" << false << "";
+        QTest::newRow("blank") << true << "   "
+                               << "main" << 200 << ok << ""
+                               << "コードを入力してください" << false << "   ";
         QTest::newRow("invalid code keeps the field")
-            << false << "zz9" << "main" << 400 << QByteArray(R"({"error": "invalid_otp"})") << "ZZ9"
+            << false << "zz9"
+            << "main" << 400 << QByteArray(R"({"error": "invalid_otp"})") << "ZZ9"
             << "コードが無効か、有効期限が切れています" << false << "ZZ9";
-        QTest::newRow("cooldown") << true << "abc" << "sub" << 409 << QByteArray(R"({"error": "cooldown", "message": "  "})")
-                                  << "ABC" << "連携解除から24時間は再登録できません" << false << "ABC";
-        QTest::newRow("taken") << false << "abc" << "main" << 409 << QByteArray(R"({"error": "uuid_taken"})")
-                               << "ABC" << "このマイクラアカウントは他のアカウントで使用中です" << false << "ABC";
-        QTest::newRow("backend's own message") << false << "abc" << "main" << 409
-                                               << QByteArray(R"({"error": "already_linked", "message": "連携済みです"})")
-                                               << "ABC" << "連携済みです" << false << "ABC";
+        QTest::newRow("cooldown") << true << "abc"
+                                  << "sub" << 409 << QByteArray(R"({"error": "cooldown", "message": "  "})")
+                                  << "ABC"
+                                  << "連携解除から24時間は再登録できません" << false << "ABC";
+        QTest::newRow("taken") << false << "abc"
+                               << "main" << 409 << QByteArray(R"({"error": "uuid_taken"})") << "ABC"
+                               << "このマイクラアカウントは他のアカウントで使用中です" << false << "ABC";
+        QTest::newRow("backend's own message")
+            << false << "abc"
+            << "main" << 409 << QByteArray(R"({"error": "already_linked", "message": "連携済みです"})")
+            << "ABC"
+            << "連携済みです" << false << "ABC";
     }
     void submission()
     {
@@ -268,8 +285,10 @@ private slots:
         QTest::addColumn<int>("stepWithValue");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("hintStart");
-        QTest::newRow("java") << "java" << 5 << 2 << QString::fromUtf8(constants::gameServerAddress) << "↑ パソコンから";
-        QTest::newRow("bedrock") << "bedrock" << 6 << 2 << QString::fromUtf8(constants::bedrockFriend) << "↑ スマートフォンやタブレット";
+        QTest::newRow("java") << "java" << 5 << 2 << QString::fromUtf8(constants::gameServerAddress)
+                              << "↑ パソコンから";
+        QTest::newRow("bedrock") << "bedrock" << 6 << 2 << QString::fromUtf8(constants::bedrockFriend)
+                                 << "↑ スマートフォンやタブレット";
     }
     void editionsAndSteps()
     {
@@ -286,7 +305,8 @@ private slots:
         QCOMPARE(steps.size(), stepCount);
         for (int i = 0; i < steps.size(); ++i)
             QCOMPARE(steps[i].toMap().value("number").toInt(), i + 1);
-        QVERIFY(steps[stepWithValue].toMap().value("text").toString().contains(QStringLiteral("【") + value + QStringLiteral("】")));
+        QVERIFY(steps[stepWithValue].toMap().value("text").toString().contains(QStringLiteral("【") + value
+                                                                               + QStringLiteral("】")));
         QVERIFY(screen.hint().startsWith(hintStart));
         // Both editions end with the same registration step.
         QCOMPARE(steps.last().toMap().value("title").toString(), QStringLiteral("参加登録（初回のみ）"));
@@ -302,13 +322,13 @@ private slots:
     void slimeStates_data()
     {
         QTest::addColumn<QStringList>("answers");
-        QTest::addColumn<int>("afterFirst");  // SlimechunkViewer::State
-        QTest::addColumn<int>("afterRetry");  // -1: no retry
+        QTest::addColumn<int>("afterFirst"); // SlimechunkViewer::State
+        QTest::addColumn<int>("afterRetry"); // -1: no retry
         QTest::newRow("token") << QStringList{"tok"} << int(SlimechunkViewer::Page) << -1;
-        QTest::newRow("failure, then a fresh token") << QStringList{"<fail>", "tok2"} << int(SlimechunkViewer::Failed)
-                                                     << int(SlimechunkViewer::Page);
-        QTest::newRow("nothing, then failure again") << QStringList{"", "<fail>"} << int(SlimechunkViewer::Failed)
-                                                     << int(SlimechunkViewer::Failed);
+        QTest::newRow("failure, then a fresh token")
+            << QStringList{"<fail>", "tok2"} << int(SlimechunkViewer::Failed) << int(SlimechunkViewer::Page);
+        QTest::newRow("nothing, then failure again")
+            << QStringList{"", "<fail>"} << int(SlimechunkViewer::Failed) << int(SlimechunkViewer::Failed);
     }
     void slimeStates()
     {
@@ -361,16 +381,19 @@ private slots:
         QTest::addColumn<QList<bool>>("carries");
         const QString page = QStringLiteral("http://127.0.0.1:8790/slime.php");
         QTest::newRow("page, then its own resources")
-            << QStringList{page + "|main", "http://127.0.0.1:8790/slime.js|sub", page + "|main"} << QList<bool>{true, false, false};
+            << QStringList{page + "|main", "http://127.0.0.1:8790/slime.js|sub", page + "|main"}
+            << QList<bool>{true, false, false};
         QTest::newRow("another origin first gets nothing")
-            << QStringList{"http://127.0.0.1:9999/slime.php|main", "https://127.0.0.1:8790/slime.php|main", page + "|main"}
+            << QStringList{"http://127.0.0.1:9999/slime.php|main", "https://127.0.0.1:8790/slime.php|main",
+                           page + "|main"}
             << QList<bool>{false, false, true};
-        QTest::newRow("same origin, other path") << QStringList{"http://127.0.0.1:8790/map/|main", page + "|main"}
-                                                  << QList<bool>{false, true};
-        QTest::newRow("page as a sub-frame") << QStringList{page + "|sub", page + "|main"} << QList<bool>{false, true};
+        QTest::newRow("same origin, other path")
+            << QStringList{"http://127.0.0.1:8790/map/|main", page + "|main"} << QList<bool>{false, true};
+        QTest::newRow("page as a sub-frame")
+            << QStringList{page + "|sub", page + "|main"} << QList<bool>{false, true};
         QTest::newRow("query on the page") << QStringList{page + "?seed=1|main"} << QList<bool>{true};
-        QTest::newRow("other host name of the same machine") << QStringList{"http://localhost:8790/slime.php|main"}
-                                                              << QList<bool>{false};
+        QTest::newRow("other host name of the same machine")
+            << QStringList{"http://localhost:8790/slime.php|main"} << QList<bool>{false};
     }
     void bearerGoesOnlyWithTheFirstPageRequest()
     {
@@ -380,7 +403,8 @@ private slots:
         bearer.arm(QUrl(QStringLiteral("http://127.0.0.1:8790/slime.php")), QStringLiteral("tok-1"));
         for (int i = 0; i < requests.size(); ++i) {
             const QStringList parts = requests[i].split('|');
-            const QByteArray value = bearer.authorizationFor(QUrl(parts[0]), parts[1] == QLatin1String("main"));
+            const QByteArray value =
+                bearer.authorizationFor(QUrl(parts[0]), parts[1] == QLatin1String("main"));
             QCOMPARE(value, carries[i] ? QByteArray("Bearer tok-1") : QByteArray());
         }
         QCOMPARE(bearer.armed(), !carries.contains(true));
@@ -388,9 +412,12 @@ private slots:
 
     void sameOriginDefaultPorts()
     {
-        QVERIFY(FirstRequestBearer::sameOrigin(QUrl("https://api.example.com/slime.php"), QUrl("https://API.example.com:443/x")));
-        QVERIFY(!FirstRequestBearer::sameOrigin(QUrl("https://api.example.com/"), QUrl("http://api.example.com/")));
-        QVERIFY(!FirstRequestBearer::sameOrigin(QUrl("https://api.example.com/"), QUrl("https://api.example.com.evil.test/")));
+        QVERIFY(FirstRequestBearer::sameOrigin(QUrl("https://api.example.com/slime.php"),
+                                               QUrl("https://API.example.com:443/x")));
+        QVERIFY(!FirstRequestBearer::sameOrigin(QUrl("https://api.example.com/"),
+                                                QUrl("http://api.example.com/")));
+        QVERIFY(!FirstRequestBearer::sameOrigin(QUrl("https://api.example.com/"),
+                                                QUrl("https://api.example.com.evil.test/")));
     }
 
     // --- Web page addresses and fixed content ---------------------------------------------------
@@ -439,11 +466,30 @@ private slots:
             }
         QCOMPARE(groups, 9);
         QCOMPARE(entries, 32);
-        QCOMPARE(titles, (QStringList{"", "チェスト／土地の保護", "どこでもエンダーチェスト", "ホーム登録", "エンド探索",
-                                      "ポーズをとる", "グループチャット", "ショップ／ポイント", "左手を使う"}));
-        const QVariantMap first = sections.first().toMap().value("groups").toList().first().toMap().value("entries").toList().first().toMap();
+        QCOMPARE(titles, (QStringList{"", "チェスト／土地の保護", "どこでもエンダーチェスト", "ホーム登録",
+                                      "エンド探索", "ポーズをとる", "グループチャット", "ショップ／ポイント",
+                                      "左手を使う"}));
+        const QVariantMap first = sections.first()
+                                      .toMap()
+                                      .value("groups")
+                                      .toList()
+                                      .first()
+                                      .toMap()
+                                      .value("entries")
+                                      .toList()
+                                      .first()
+                                      .toMap();
         QCOMPARE(first.value("command").toString(), QStringLiteral("/a"));
-        const QVariantMap last = sections.last().toMap().value("groups").toList().last().toMap().value("entries").toList().last().toMap();
+        const QVariantMap last = sections.last()
+                                     .toMap()
+                                     .value("groups")
+                                     .toList()
+                                     .last()
+                                     .toMap()
+                                     .value("entries")
+                                     .toList()
+                                     .last()
+                                     .toMap();
         QCOMPARE(last.value("command").toString(), QStringLiteral("/hand"));
         QCOMPARE(CommandsContent::officialPageUrl(), QString::fromUtf8(constants::websiteUrl) + "/command");
     }

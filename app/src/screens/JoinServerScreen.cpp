@@ -19,13 +19,15 @@ const QString kSub = QStringLiteral("sub");
 
 QString registrationText()
 {
-    return QStringLiteral("サーバーに参加して表示された認証コードを登録してください。\n"
-                          "※認証コードが表示されない場合、チャット欄に「/link」と送信することで認証コードを表示できます");
+    return QStringLiteral(
+        "サーバーに参加して表示された認証コードを登録してください。\n"
+        "※認証コードが表示されない場合、チャット欄に「/link」と送信することで認証コードを表示できます");
 }
 
 QVariantMap step(int number, const QString &title, const QString &text)
 {
-    return {{QStringLiteral("number"), number}, {QStringLiteral("title"), title}, {QStringLiteral("text"), text}};
+    return {
+        {QStringLiteral("number"), number}, {QStringLiteral("title"), title}, {QStringLiteral("text"), text}};
 }
 
 QVariantMap option(const QString &value, const QString &label)
@@ -37,14 +39,12 @@ QVariantMap option(const QString &value, const QString &label)
 
 JoinServerScreen::JoinServerScreen(QObject *parent)
     : JoinServerScreen(nullptr, parent)
-{
-}
+{}
 
 JoinServerScreen::JoinServerScreen(AuthProvider *auth, QObject *parent)
     : QObject(parent)
     , _auth(auth)
-{
-}
+{}
 
 AuthProvider *JoinServerScreen::auth() const
 {
@@ -105,8 +105,9 @@ QString JoinServerScreen::hint() const
     if (_edition == kBedrock)
         return QStringLiteral("↑ スマートフォンやタブレット、PS4/5やSwitchから参加する方法を表示しています。"
                               "パソコンからの参加方法は「Java版から参加」をタップしてください。");
-    return QStringLiteral("↑ パソコンから参加する方法を表示しています。"
-                          "スマートフォンやタブレット、PS4/5やSwitchからの参加方法は「統合版から参加」をタップしてください。");
+    return QStringLiteral(
+        "↑ パソコンから参加する方法を表示しています。"
+        "スマートフォンやタブレット、PS4/5やSwitchからの参加方法は「統合版から参加」をタップしてください。");
 }
 
 QVariantList JoinServerScreen::steps() const
@@ -117,30 +118,41 @@ QVariantList JoinServerScreen::steps() const
         return {
             step(1, QStringLiteral("ゲームを起動する"), QStringLiteral("メインメニューを開いてください。")),
             step(2, QStringLiteral("フレンド画面を開く"),
-                 QStringLiteral("メインメニューで「プレイ」を選択した後、画面右上の「ソーシャル」を選択してフレンド画面を開きます。")),
-            step(3, QStringLiteral("フレンド申請を送信"), QStringLiteral("プレイヤー名【") + friendName + QStringLiteral("】にフレンド申請を送ります。")),
-            step(4, QStringLiteral("承認を待つ"), QStringLiteral("管理者がフレンド申請を承認するまで待ちます。（通常は10分以内）")),
-            step(5, QStringLiteral("サーバーに入る"), QStringLiteral("フレンドのワールドから「") + friendName + QStringLiteral("」に参加します。")),
+                 QStringLiteral("メインメニューで「プレイ」を選択した後、画面右上の「ソーシャル」を選択してフ"
+                                "レンド画面を開きます。")),
+            step(3, QStringLiteral("フレンド申請を送信"),
+                 QStringLiteral("プレイヤー名【") + friendName
+                     + QStringLiteral("】にフレンド申請を送ります。")),
+            step(4, QStringLiteral("承認を待つ"),
+                 QStringLiteral("管理者がフレンド申請を承認するまで待ちます。（通常は10分以内）")),
+            step(5, QStringLiteral("サーバーに入る"),
+                 QStringLiteral("フレンドのワールドから「") + friendName
+                     + QStringLiteral("」に参加します。")),
             step(6, QStringLiteral("参加登録（初回のみ）"), registrationText()),
         };
     return {
         step(1, QStringLiteral("ゲームを起動する"), QStringLiteral("メインメニューを開いてください。")),
-        step(2, QStringLiteral("マルチプレイを選択"), QStringLiteral("メニューの「マルチプレイ」を選択します。")),
+        step(2, QStringLiteral("マルチプレイを選択"),
+             QStringLiteral("メニューの「マルチプレイ」を選択します。")),
         step(3, QStringLiteral("サーバーを追加"),
-             QStringLiteral("「サーバーを追加」をクリックします。サーバーアドレスには【") + address + QStringLiteral("】と入力し、保存します。")),
-        step(4, QStringLiteral("サーバーに入る"), QStringLiteral("保存したサーバーをダブルクリックして参加します。")),
+             QStringLiteral("「サーバーを追加」をクリックします。サーバーアドレスには【") + address
+                 + QStringLiteral("】と入力し、保存します。")),
+        step(4, QStringLiteral("サーバーに入る"),
+             QStringLiteral("保存したサーバーをダブルクリックして参加します。")),
         step(5, QStringLiteral("参加登録（初回のみ）"), registrationText()),
     };
 }
 
 QVariantList JoinServerScreen::editions()
 {
-    return {option(kJava, QStringLiteral("Java版から参加")), option(kBedrock, QStringLiteral("統合版から参加"))};
+    return {option(kJava, QStringLiteral("Java版から参加")),
+            option(kBedrock, QStringLiteral("統合版から参加"))};
 }
 
 QVariantList JoinServerScreen::accountTypes()
 {
-    return {option(kMain, QStringLiteral("メインアカウント")), option(kSub, QStringLiteral("サブアカウント"))};
+    return {option(kMain, QStringLiteral("メインアカウント")),
+            option(kSub, QStringLiteral("サブアカウント"))};
 }
 
 QString JoinServerScreen::normalizedCode(const QString &typed)
@@ -178,7 +190,8 @@ QCoro::Task<> JoinServerScreen::runSubmit(QString code, QString accountType)
     if (failure) {
         showErrorSnackBar(this, failure);
     } else {
-        showInfoSnackBar(this, QStringLiteral("マイクラアカウントを連携しました！サーバーへ再接続してください"));
+        showInfoSnackBar(this,
+                         QStringLiteral("マイクラアカウントを連携しました！サーバーへ再接続してください"));
         setCode(QString());
     }
     setBusy(false);

@@ -18,7 +18,9 @@ bool FirstRequestBearer::sameOrigin(const QUrl &a, const QUrl &b)
     const QString scheme = a.scheme().toLower();
     if (scheme != b.scheme().toLower() || a.host().toLower() != b.host().toLower())
         return false;
-    const int defaultPort = scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+    const int defaultPort = scheme == QLatin1String("https")  ? 443
+                            : scheme == QLatin1String("http") ? 80
+                                                              : -1;
     return a.port(defaultPort) == b.port(defaultPort);
 }
 
@@ -42,8 +44,7 @@ void BearerInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 SlimechunkViewer::SlimechunkViewer(QObject *parent)
     : SlimechunkViewer([](bool force) { return AuthService::instance().getIdToken(force); },
                        QUrl(QString::fromUtf8(constants::apiBaseUrl)), parent)
-{
-}
+{}
 
 SlimechunkViewer::SlimechunkViewer(TokenSource tokens, const QUrl &backendBase, QObject *parent)
     : QObject(parent)

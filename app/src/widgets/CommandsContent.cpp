@@ -11,17 +11,20 @@ namespace commands {
 namespace {
 
 constexpr std::array kMustKnow{
-    Entry{"/a", "ロビーにテレポートできます。ロビーからはメインワールド、トラップタワーワールド、資源ワールドに移動できます。"},
+    Entry{"/a", "ロビーにテレポートできます。ロビーからはメインワールド、トラップタワーワールド、資源ワールド"
+                "に移動できます。"},
 };
 
 constexpr std::array kProtection{
     Entry{"/wg", "土地保護方法を表示。WorldGuardを使用して最大30万ブロック、最大8エリアまで保護可能"},
-    Entry{"/rg am <保護名> <プレイヤー名>", "保護エリアにメンバーを追加。追加されたメンバーは保護エリア内で活動できるようになります。"},
+    Entry{"/rg am <保護名> <プレイヤー名>",
+          "保護エリアにメンバーを追加。追加されたメンバーは保護エリア内で活動できるようになります。"},
     Entry{"/rg rm <保護名> <プレイヤー名>", "保護エリアのメンバーを削除"},
     Entry{"/rg remove <保護名>", "既に保護してあるエリアを削除"},
     Entry{"/rg info", "立っている場所の保護情報を取得"},
     Entry{"/rg list", "オーナーまたはメンバーである領域一覧を表示"},
-    Entry{"/rg ao <保護名> <プレイヤー名>", "自身がオーナーである領域に新しいオーナーを追加（自身はオーナーのまま）"},
+    Entry{"/rg ao <保護名> <プレイヤー名>",
+          "自身がオーナーである領域に新しいオーナーを追加（自身はオーナーのまま）"},
     Entry{"/rg ro <保護名> <プレイヤー名>", "オーナーを削除（注意：所有権喪失の可能性）"},
     Entry{"/guild share", "立っている座標の保護地域をギルドメンバー全体と共用にします。"},
     Entry{"/guild unshare", "ギルドメンバーのギルド共用を削除"},
@@ -36,7 +39,8 @@ constexpr std::array kHomes{
     Entry{"/delhome <登録解除したいホーム名>", "登録した地点を登録解除"},
     Entry{"/homes", "現在登録している地点一覧を表示"},
     Entry{"/phome <プレイヤー名>.<ホーム名>", "一般公開された登録地点にテレポート"},
-    Entry{"/edithome <登録したホーム名> privacy", "登録した地点を公開ホームに切り替える（再実行で非公開に戻す）"},
+    Entry{"/edithome <登録したホーム名> privacy",
+          "登録した地点を公開ホームに切り替える（再実行で非公開に戻す）"},
 };
 constexpr std::array kEnd{
     Entry{"/rtp", "資源エンドワールドでランダムな位置にテレポート。1日1回使用可能。"},
@@ -56,7 +60,8 @@ constexpr std::array kShop{
     Entry{"/s", "経済調整チームが運営するショップにアクセス。"},
     Entry{"/sell", "アイテムを入れてアイテムをショップに売却。"},
     Entry{"/d", "現在の所持金を確認"},
-    Entry{"/pay <プレイヤー名> <金額>", "別プレイヤーに金銭譲渡。ただし、サブアカウント利用による売却制限の回避は禁止。"},
+    Entry{"/pay <プレイヤー名> <金額>",
+          "別プレイヤーに金銭譲渡。ただし、サブアカウント利用による売却制限の回避は禁止。"},
 };
 constexpr std::array kLeftHand{
     Entry{"/hand", "利き手アイテムを左手に置き換える（統合版のみ）"},
@@ -103,7 +108,8 @@ QVariantList CommandsContent::sectionList()
             for (const auto &entry : group.entries)
                 entries << QVariantMap{{QStringLiteral("command"), QString::fromUtf8(entry.command)},
                                        {QStringLiteral("description"), QString::fromUtf8(entry.description)}};
-            groups << QVariantMap{{QStringLiteral("title"), QString::fromUtf8(group.title)}, {QStringLiteral("entries"), entries}};
+            groups << QVariantMap{{QStringLiteral("title"), QString::fromUtf8(group.title)},
+                                  {QStringLiteral("entries"), entries}};
         }
         out << QVariantMap{{QStringLiteral("icon"), QString::fromUtf8(section.icon)},
                            {QStringLiteral("heading"), QString::fromUtf8(section.heading)},

@@ -24,10 +24,12 @@ const char *const kProhibited[] = {
 };
 
 const char *const kNotes[][2] = {
-    {"※1", "モブトラップはトラップタワーワールドに作り、負荷の大きい装置はスポーン地点から離れた場所に設置してください。"},
+    {"※1", "モブトラップはトラップタワーワールドに作り、負荷の大きい装置はスポーン地点から離れた場所に設置し"
+           "てください。"},
     {"※2", "プレイヤーを狙ったトラップも含みます。"},
     {"※3", "不正なパケットを送信するツール、X-rayなどの不公平なツール、マナーに反するツールを含みます。"},
-    {"※4", "アイテムを自動で集める装置や、大量のアイテムや希少なアイテムが手に入る施設は、自分のギルド内でのみ共同使用できます（一般的なトラップ、植林場、適正価格の自動販売機、カジノは除きます）。"},
+    {"※4", "アイテムを自動で集める装置や、大量のアイテムや希少なアイテムが手に入る施設は、自分のギルド内での"
+           "み共同使用できます（一般的なトラップ、植林場、適正価格の自動販売機、カジノは除きます）。"},
 };
 
 const char *const kManners[] = {
@@ -36,7 +38,8 @@ const char *const kManners[] = {
     "資源ワールド以外での伐採、採掘、探索はお控えください（整地や地形探しは問題ありません）。",
     "荒らし被害が起きたときに、ほかのプレイヤーの不安をあおる発言はお控えください。",
     "身内ネタは全体チャットではなく、グループチャットで楽しんでください。",
-    "サバイバル序盤の新規プレイヤーに、ダイヤモンドやポイントなど序盤にふさわしくない贈り物をするのはお控えください。",
+    "サバイバル序盤の新規プレイヤーに、ダイヤモンドやポイントなど序盤にふさわしくない贈り物をするのはお控えく"
+    "ださい。",
     "引退するときに、アイテムやポイントを安売りしたり配ったりするのはお控えください。",
 };
 
@@ -77,8 +80,7 @@ QVariantList RulesContent::sectionList()
 {
     QVariantMap prohibited = section("block", "禁止行為", texts(kProhibited), "notes");
     prohibited.insert(QStringLiteral("notes"), noteList());
-    return {prohibited,
-            section("volunteer_activism", "マナー", texts(kManners), "help"),
+    return {prohibited, section("volunteer_activism", "マナー", texts(kManners), "help"),
             section("gavel", "お断り", texts(kRefusals), "")};
 }
 
@@ -86,7 +88,8 @@ QVariantList RulesContent::noteList()
 {
     QVariantList out;
     for (const auto &note : kNotes)
-        out << QVariantMap{{QStringLiteral("marker"), QString::fromUtf8(note[0])}, {QStringLiteral("text"), QString::fromUtf8(note[1])}};
+        out << QVariantMap{{QStringLiteral("marker"), QString::fromUtf8(note[0])},
+                           {QStringLiteral("text"), QString::fromUtf8(note[1])}};
     return out;
 }
 
