@@ -76,7 +76,7 @@ private slots:
 
     void nestedPushesResolveInOrderWithTheirResults()
     {
-        Navigator nav;
+        Navigator nav(nullptr);
         QSignalSpy pushed(&nav, &Navigator::pushRequested);
         QSignalSpy popped(&nav, &Navigator::popRequested);
 
@@ -112,7 +112,7 @@ private slots:
 
     void closingWithoutResultAndPopAll()
     {
-        Navigator nav;
+        Navigator nav(nullptr);
         Pending<QVariant> a(nav.push(QStringLiteral("A")));
         Pending<QVariant> b(nav.push(QStringLiteral("B")));
         Pending<QVariant> c(nav.push(QStringLiteral("C")));
@@ -128,7 +128,7 @@ private slots:
     void screensThatCannotBeShownDoNotLeaveCallersWaiting()
     {
         TestSupport::LogCapture log;
-        Navigator nav;
+        Navigator nav(nullptr);
         // Not a type name: refused at once.
         Pending<QVariant> bad(nav.push(QStringLiteral("Foo {} Item")));
         QTRY_VERIFY(bad.out.finished);
@@ -150,7 +150,7 @@ private slots:
 
     void replacementInstance()
     {
-        Navigator fake;
+        Navigator fake(nullptr);
         Navigator::setInstance(&fake);
         QCOMPARE(Navigator::instance(), &fake);
         FullscreenImageViewer::show(&fake, {QStringLiteral("https://img.example/a.png")}, 3);
@@ -181,7 +181,7 @@ private slots:
         QFETCH(QVariant, answer);
         QFETCH(bool, dismiss);
         QFETCH(bool, expected);
-        Dialogs dialogs;
+        Dialogs dialogs(nullptr);
         Pending<bool> p(dialogs.confirm(QStringLiteral("ログアウト"), QStringLiteral("ログアウトしますか？"), QStringLiteral("ログアウト")));
         QCOMPARE(dialogs.kind(), int(Dialogs::Confirm));
         QCOMPARE(dialogs.title(), QStringLiteral("ログアウト"));
@@ -197,7 +197,7 @@ private slots:
 
     void chooseAndPromptAnswers()
     {
-        Dialogs dialogs;
+        Dialogs dialogs(nullptr);
         {
             Pending<std::optional<int>> p(dialogs.choose(QStringLiteral("ロール変更"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
             QCOMPARE(dialogs.options().size(), 3);
@@ -235,7 +235,7 @@ private slots:
 
     void requestsWaitTheirTurnAndStaleAnswersAreIgnored()
     {
-        Dialogs dialogs;
+        Dialogs dialogs(nullptr);
         QSignalSpy changed(&dialogs, &Dialogs::changed);
         Pending<bool> first(dialogs.confirm(QStringLiteral("1"), {}, QStringLiteral("OK")));
         const int firstId = dialogs.requestId();
@@ -350,7 +350,7 @@ private slots:
     void cacheKeepsTheNewestWithinCountAndAge()
     {
         QTemporaryDir dir;
-        ImageCache cache;
+        ImageCache cache(nullptr);
         cache.setRootDir(dir.path());
         cache.configure({QStringLiteral("heads"), 3, 30});
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -394,7 +394,7 @@ private slots:
                 return ScriptedAnswer{ScriptedAnswer::Kind::Respond, 404, "", "text/plain"};
             return ScriptedAnswer{ScriptedAnswer::Kind::Respond, 200, picture, "image/png"};
         });
-        ImageCache cache;
+        ImageCache cache(nullptr);
         cache.setRootDir(dir.path());
         const QString name = QString::fromLatin1(ImageCache::defaultCache);
         const QUrl url(server.baseUrl() + QStringLiteral("/a.png"));
@@ -438,7 +438,7 @@ private slots:
         QVERIFY(source.toString().startsWith(QStringLiteral("image://cached/zlr_player_heads/")));
         // Local files pass through untouched.
         QCOMPARE(ImageCache::url(QStringLiteral("file:///tmp/a.png")), QUrl(QStringLiteral("file:///tmp/a.png")));
-        ImageCache cache;
+        ImageCache cache(nullptr);
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::playerHeads)).maxCount, 500);
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::playerHeads)).maxAgeDays, 30);
     }

@@ -5,11 +5,12 @@ import Zelora
 // in a scrolling area where needed. Text is not selectable; links open in the browser.
 Text {
     id: view
-    property string data
+    // The Markdown text (Item already has a `data` property).
+    property string markdown
 
     MarkdownViewController {
         id: controller
-        data: view.data
+        data: view.markdown
         fontFamily: Theme.data.fontFamily
         fontPixelSize: view.font.pixelSize
         textColor: Theme.colors.onSurface

@@ -20,7 +20,7 @@ Dialogs *Dialogs::instance()
 {
     if (g_replacement)
         return g_replacement.data();
-    static Dialogs *dialogs = new Dialogs;
+    static Dialogs *dialogs = new Dialogs(nullptr);
     return dialogs;
 }
 

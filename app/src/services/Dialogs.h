@@ -41,7 +41,8 @@ public:
     enum Kind { None, Confirm, Choose, Prompt, Custom };
     Q_ENUM(Kind)
 
-    explicit Dialogs(QObject *parent = nullptr);
+    // No default argument: QML must make its singleton through create(), not a new instance.
+    explicit Dialogs(QObject *parent);
     ~Dialogs() override;
 
     static Dialogs *instance();

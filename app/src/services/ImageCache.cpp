@@ -43,7 +43,7 @@ ImageCache::ImageCache(QObject *parent)
 
 ImageCache *ImageCache::instance()
 {
-    static ImageCache *cache = new ImageCache;
+    static ImageCache *cache = new ImageCache(nullptr);
     return cache;
 }
 

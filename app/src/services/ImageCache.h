@@ -35,7 +35,8 @@ public:
     static constexpr int transferTimeoutMs = 30000;
     static constexpr qint64 maxBytes = 20 * 1024 * 1024;
 
-    explicit ImageCache(QObject *parent = nullptr);
+    // No default argument: QML must make its singleton through create(), not a new instance.
+    explicit ImageCache(QObject *parent);
 
     static ImageCache *instance();
     static ImageCache *create(QQmlEngine *, QJSEngine *);

@@ -20,7 +20,7 @@ Navigator *Navigator::instance()
 {
     if (g_replacement)
         return g_replacement.data();
-    static Navigator *navigator = new Navigator;
+    static Navigator *navigator = new Navigator(nullptr);
     return navigator;
 }
 

@@ -26,7 +26,8 @@ class Navigator : public QObject
     Q_PROPERTY(QString top READ top NOTIFY changed)
 
 public:
-    explicit Navigator(QObject *parent = nullptr);
+    // No default argument: QML must make its singleton through create(), not a new instance.
+    explicit Navigator(QObject *parent);
     ~Navigator() override;
 
     static Navigator *instance();

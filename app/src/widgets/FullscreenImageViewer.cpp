@@ -18,6 +18,8 @@ void FullscreenImageViewer::show(const QObject *context, const QStringList &imag
 
 void FullscreenImageViewer::setImageUrls(const QStringList &urls)
 {
+    // The pages' sources go through the cache's image provider.
+    ImageCache::installProvider(qmlEngine(this));
     if (urls == _urls)
         return;
     _urls = urls;
