@@ -41,7 +41,6 @@ public:
     enum Kind { None, Confirm, Choose, Prompt, Custom };
     Q_ENUM(Kind)
 
-    // No default argument: QML must make its singleton through create(), not a new instance.
     explicit Dialogs(QObject *parent);
     ~Dialogs() override;
 
@@ -89,6 +88,14 @@ public:
     QString dialog() const { return current().dialog; }
     QVariantMap args() const { return current().args; }
     int pending() const { return static_cast<int>(_queue.size()); }
+
+protected:
+    // For test doubles. Not public: QML would then make a second instance instead of asking
+    // create() for the shared one.
+    Dialogs()
+        : Dialogs(nullptr)
+    {
+    }
 
 signals:
     void changed();

@@ -35,7 +35,6 @@ public:
     static constexpr int transferTimeoutMs = 30000;
     static constexpr qint64 maxBytes = 20 * 1024 * 1024;
 
-    // No default argument: QML must make its singleton through create(), not a new instance.
     explicit ImageCache(QObject *parent);
 
     static ImageCache *instance();
@@ -66,6 +65,14 @@ public:
 
     // Registers the "cached" provider with `engine` (the shell and tests call this once).
     static void installProvider(QQmlEngine *engine);
+
+protected:
+    // For test doubles. Not public: QML would then make a second instance instead of asking
+    // create() for the shared one.
+    ImageCache()
+        : ImageCache(nullptr)
+    {
+    }
 
 private:
     QString dirOf(const QString &name) const;

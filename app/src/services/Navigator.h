@@ -26,7 +26,6 @@ class Navigator : public QObject
     Q_PROPERTY(QString top READ top NOTIFY changed)
 
 public:
-    // No default argument: QML must make its singleton through create(), not a new instance.
     explicit Navigator(QObject *parent);
     ~Navigator() override;
 
@@ -60,6 +59,14 @@ public:
     // diagnostic line under `who`) when the name is not a type name or the type fails to load.
     static QQmlComponent *typeComponent(QQmlEngine *engine, const QString &type, const char *who);
     static bool isTypeName(const QString &name);
+
+protected:
+    // For test doubles. Not public: QML would then make a second instance instead of asking
+    // create() for the shared one.
+    Navigator()
+        : Navigator(nullptr)
+    {
+    }
 
 signals:
     void changed();
