@@ -40,8 +40,10 @@ public:
             return;
         root->setParentItem(window.contentItem());
         root->setSize(window.size());
-        QObject::connect(&window, &QQuickWindow::widthChanged, root.get(), [this] { root->setSize(window.size()); });
-        QObject::connect(&window, &QQuickWindow::heightChanged, root.get(), [this] { root->setSize(window.size()); });
+        QObject::connect(&window, &QQuickWindow::widthChanged, root.get(),
+                         [this] { root->setSize(window.size()); });
+        QObject::connect(&window, &QQuickWindow::heightChanged, root.get(),
+                         [this] { root->setSize(window.size()); });
         window.show();
     }
     ~ViewHost() { root.reset(); }
@@ -92,8 +94,8 @@ private slots:
 
     void gates_data()
     {
-        QTest::addColumn<QString>("user"); // none, unverified, verified, anonymous, google
-        QTest::addColumn<int>("rules");    // -1 not loaded, 0 nothing done, 1 introduction done, 2 both
+        QTest::addColumn<QString>("user");  // none, unverified, verified, anonymous, google
+        QTest::addColumn<int>("rules");     // -1 not loaded, 0 nothing done, 1 introduction done, 2 both
         QTest::addColumn<QByteArray>("me"); // empty: the account record is not loaded
         QTest::addColumn<int>("width");
         QTest::addColumn<View>("expected");
@@ -104,13 +106,17 @@ private slots:
         QTest::newRow("no user") << "none" << 2 << QByteArray() << 1280 << View::Login;
         QTest::newRow("no user, rules not loaded") << "none" << -1 << QByteArray() << 1280 << View::Login;
         QTest::newRow("unverified") << "unverified" << 2 << QByteArray() << 1280 << View::EmailVerification;
-        QTest::newRow("unverified comes before the introduction") << "unverified" << 0 << QByteArray() << 1280 << View::EmailVerification;
-        QTest::newRow("google with an unverified address") << "google" << 2 << QByteArray() << 1280 << View::EmailVerification;
+        QTest::newRow("unverified comes before the introduction")
+            << "unverified" << 0 << QByteArray() << 1280 << View::EmailVerification;
+        QTest::newRow("google with an unverified address")
+            << "google" << 2 << QByteArray() << 1280 << View::EmailVerification;
         QTest::newRow("anonymous never verifies") << "anonymous" << 2 << mainOnly << 1280 << View::Wide;
         QTest::newRow("rules not loaded") << "verified" << -1 << mainOnly << 1280 << View::Wide;
-        QTest::newRow("rules not loaded, no game account") << "verified" << -1 << noGame << 1280 << View::JoinServer;
+        QTest::newRow("rules not loaded, no game account")
+            << "verified" << -1 << noGame << 1280 << View::JoinServer;
         QTest::newRow("introduction") << "verified" << 0 << mainOnly << 1280 << View::Onboarding;
-        QTest::newRow("introduction before the link") << "verified" << 0 << noGame << 1280 << View::Onboarding;
+        QTest::newRow("introduction before the link")
+            << "verified" << 0 << noGame << 1280 << View::Onboarding;
         QTest::newRow("rules") << "verified" << 1 << noGame << 1280 << View::RulesAgreement;
         QTest::newRow("no game account") << "verified" << 2 << noGame << 1280 << View::JoinServer;
         QTest::newRow("only a sub account") << "verified" << 2 << subOnly << 1280 << View::Wide;
@@ -130,7 +136,8 @@ private slots:
         if (user == QLatin1String("unverified") || user == QLatin1String("verified"))
             stack.signIn(QStringLiteral("u@example.com"), user == QLatin1String("verified"));
         else if (user == QLatin1String("google"))
-            stack.signIn(QStringLiteral("g@example.com"), false, {QStringLiteral("google.com"), QStringLiteral("password")});
+            stack.signIn(QStringLiteral("g@example.com"), false,
+                         {QStringLiteral("google.com"), QStringLiteral("password")});
         else if (user == QLatin1String("anonymous"))
             stack.identity.setCurrent(IdentityUser{QStringLiteral("anon"), {}, false, true, {}});
         if (rules >= 1)
@@ -156,7 +163,9 @@ private slots:
         state.onboardingDone = stack.rules.onboardingDone();
         state.rulesAgreed = stack.rules.rulesAgreed();
         state.accountLoaded = stack.authProvider->hasAccount();
-        state.hasGameAccount = state.accountLoaded && (stack.authProvider->account()->minecraftMain || stack.authProvider->account()->minecraftSub);
+        state.hasGameAccount =
+            state.accountLoaded
+            && (stack.authProvider->account()->minecraftMain || stack.authProvider->account()->minecraftSub);
         state.width = width;
         QCOMPARE(HomeScreen::decide(state), expected);
     }
@@ -206,8 +215,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QSize>("size");
         for (const char *file : {"LoginScreen.qml", "EmailLoginScreen.qml", "EmailRegisterScreen.qml",
-                                 "EmailVerificationScreen.qml", "PasswordResetScreen.qml", "OnboardingScreen.qml",
-                                 "RulesAgreementScreen.qml", "HomeScreen.qml"}) {
+                                 "EmailVerificationScreen.qml", "PasswordResetScreen.qml",
+                                 "OnboardingScreen.qml", "RulesAgreementScreen.qml", "HomeScreen.qml"}) {
             QTest::addRow("%s wide", file) << QString::fromLatin1(file) << QSize(1280, 720);
             QTest::addRow("%s narrow", file) << QString::fromLatin1(file) << QSize(720, 1000);
         }

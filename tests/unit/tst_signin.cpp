@@ -62,22 +62,48 @@ private slots:
         const QString mismatch = QStringLiteral("パスワードが一致しません");
         const QStringList none{QString(), QString(), QString()};
 
-        QTest::newRow("login ok, address trimmed") << "login" << " old@example.com " << "secret1" << "" << none << true;
-        QTest::newRow("login short password is sent") << "login" << "short@example.com" << "abc" << "" << none << true;
-        QTest::newRow("login empty password") << "login" << "old@example.com" << "" << ""
-                                              << QStringList{QString(), noPassword, QString()} << false;
-        QTest::newRow("login both wrong") << "login" << "" << "" << ""
-                                          << QStringList{noEmail, noPassword, QString()} << false;
-        QTest::newRow("register ok") << "register" << " new@example.com" << "secret1" << "secret1" << none << true;
-        QTest::newRow("register five characters") << "register" << "new@example.com" << "12345" << "12345"
-                                                  << QStringList{QString(), shortPassword, QString()} << false;
-        QTest::newRow("register different passwords") << "register" << "new@example.com" << "secret1" << "secret2"
-                                                      << QStringList{QString(), QString(), mismatch} << false;
-        QTest::newRow("register empty") << "register" << "x@y" << "" << ""
-                                        << QStringList{badEmail, noPassword, QString()} << false;
-        QTest::newRow("reset ok") << "reset" << " old@example.com  " << "" << "" << none << true;
-        QTest::newRow("reset bad address") << "reset" << "old@@example.com" << "" << ""
-                                           << QStringList{badEmail, QString(), QString()} << false;
+        QTest::newRow("login ok, address trimmed") << "login"
+                                                   << " old@example.com "
+                                                   << "secret1"
+                                                   << "" << none << true;
+        QTest::newRow("login short password is sent") << "login"
+                                                      << "short@example.com"
+                                                      << "abc"
+                                                      << "" << none << true;
+        QTest::newRow("login empty password") << "login"
+                                              << "old@example.com"
+                                              << ""
+                                              << "" << QStringList{QString(), noPassword, QString()} << false;
+        QTest::newRow("login both wrong") << "login"
+                                          << ""
+                                          << ""
+                                          << "" << QStringList{noEmail, noPassword, QString()} << false;
+        QTest::newRow("register ok") << "register"
+                                     << " new@example.com"
+                                     << "secret1"
+                                     << "secret1" << none << true;
+        QTest::newRow("register five characters")
+            << "register"
+            << "new@example.com"
+            << "12345"
+            << "12345" << QStringList{QString(), shortPassword, QString()} << false;
+        QTest::newRow("register different passwords")
+            << "register"
+            << "new@example.com"
+            << "secret1"
+            << "secret2" << QStringList{QString(), QString(), mismatch} << false;
+        QTest::newRow("register empty") << "register"
+                                        << "x@y"
+                                        << ""
+                                        << "" << QStringList{badEmail, noPassword, QString()} << false;
+        QTest::newRow("reset ok") << "reset"
+                                  << " old@example.com  "
+                                  << ""
+                                  << "" << none << true;
+        QTest::newRow("reset bad address") << "reset"
+                                           << "old@@example.com"
+                                           << ""
+                                           << "" << QStringList{badEmail, QString(), QString()} << false;
     }
     void forms()
     {
@@ -105,7 +131,8 @@ private slots:
         } else if (form == QLatin1String("register")) {
             EmailRegisterScreen screen;
             screen.submit(email, password, confirmation);
-            QCOMPARE((QStringList{screen.emailError(), screen.passwordError(), screen.confirmationError()}), errors);
+            QCOMPARE((QStringList{screen.emailError(), screen.passwordError(), screen.confirmationError()}),
+                     errors);
             if (sent) {
                 QTRY_VERIFY(!screen.busy());
                 QVERIFY(stack.identity.byEmail.contains(email.trimmed()));
@@ -122,7 +149,9 @@ private slots:
             QTRY_VERIFY(!screen.busy());
             QCOMPARE(screen.sent(), sent);
             if (sent)
-                QCOMPARE(screen.sentText(), QStringLiteral("old@example.com 宛に再設定用のメールを送信しました。\nメール内のリンクからパスワードを再設定してください。"));
+                QCOMPARE(screen.sentText(), QStringLiteral("old@example.com "
+                                                           "宛に再設定用のメールを送信しました。\nメール内の"
+                                                           "リンクからパスワードを再設定してください。"));
         }
         if (!sent) {
             QCOMPARE(stack.authProvider->signedIn(), false);
@@ -135,7 +164,8 @@ private slots:
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << "login" << QStringLiteral("メールアドレスまたはパスワードが正しくありません");
+        QTest::newRow("wrong password")
+            << "login" << QStringLiteral("メールアドレスまたはパスワードが正しくありません");
         QTest::newRow("address taken") << "register" << QString();
         QTest::newRow("unknown address for reset") << "reset" << QString();
     }
@@ -153,7 +183,8 @@ private slots:
         } else if (form == QLatin1String("register")) {
             auto *s = new EmailRegisterScreen;
             screen.reset(s);
-            s->submit(QStringLiteral("old@example.com"), QStringLiteral("secret1"), QStringLiteral("secret1"));
+            s->submit(QStringLiteral("old@example.com"), QStringLiteral("secret1"),
+                      QStringLiteral("secret1"));
         } else {
             auto *s = new PasswordResetScreen;
             screen.reset(s);
@@ -193,8 +224,8 @@ private slots:
         QTRY_COMPARE(stack.navigator.pushed, QStringList{QStringLiteral("EmailLoginScreen")});
         screen.signInAnonymously();
         QVERIFY(screen.busy());
-        screen.signInAnonymously();  // ignored while busy
-        screen.openEmailLogin();     // ignored while busy
+        screen.signInAnonymously(); // ignored while busy
+        screen.openEmailLogin();    // ignored while busy
         QTRY_VERIFY(!screen.busy());
         QCOMPARE(busy.count(), 2);
         QVERIFY(stack.authProvider->isAnonymousUser());
@@ -208,10 +239,14 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("fail");
         QTest::addColumn<QString>("bar");
-        QTest::newRow("check, still unverified") << "check" << false << QStringLiteral("まだ確認が完了していません");
-        QTest::newRow("check, no network") << "check" << true << QStringLiteral("通信エラーが発生しました。時間をおいて再度お試しください");
+        QTest::newRow("check, still unverified")
+            << "check" << false << QStringLiteral("まだ確認が完了していません");
+        QTest::newRow("check, no network")
+            << "check" << true << QStringLiteral("通信エラーが発生しました。時間をおいて再度お試しください");
         QTest::newRow("resend") << "resend" << false << QStringLiteral("確認メールを再送信しました");
-        QTest::newRow("resend, too many") << "resend" << true << QStringLiteral("試行回数が上限に達しました。時間をおいて再度お試しください");
+        QTest::newRow("resend, too many")
+            << "resend" << true
+            << QStringLiteral("試行回数が上限に達しました。時間をおいて再度お試しください");
     }
     void verificationButtons()
     {
@@ -221,7 +256,10 @@ private slots:
         SignInStack stack;
         stack.signIn(QStringLiteral("v@example.com"), false);
         EmailVerificationScreen screen;
-        QCOMPARE(screen.message(), QStringLiteral("v@example.com 宛に確認メールを送信しました。\nメール内のリンクを開いて認証を完了してください。"));
+        QCOMPARE(screen.message(),
+                 QStringLiteral(
+                     "v@example.com "
+                     "宛に確認メールを送信しました。\nメール内のリンクを開いて認証を完了してください。"));
         if (action == QLatin1String("check")) {
             if (fail)
                 stack.identity.failReload = QStringLiteral("network-request-failed");
@@ -246,7 +284,7 @@ private slots:
         QVERIFY(screen->timerActive());
         screen->setCheckIntervalMs(40);
 
-        QTRY_VERIFY(stack.identity.reloads >= 2);          // unverified: nothing shown
+        QTRY_VERIFY(stack.identity.reloads >= 2); // unverified: nothing shown
         stack.identity.failReload = QStringLiteral("network-request-failed");
         const int before = stack.identity.reloads;
         QTRY_VERIFY(stack.identity.reloads >= before + 2); // failing: nothing shown either
@@ -258,8 +296,8 @@ private slots:
         stack.identity.failReload.reset();
         stack.identity.verifyOnReload = true;
         QTRY_VERIFY(!stack.authProvider->needsEmailVerification());
-        QTRY_VERIFY(stack.requestsTo("/account/me") >= 1);
-        QVERIFY(stack.authProvider->hasAccount());
+        QTRY_VERIFY(stack.authProvider->hasAccount());
+        QVERIFY(stack.requestsTo("/auth/sync") >= 1);
         QCOMPARE(stack.navigator.popAlls + stack.navigator.pops, 0);
         QVERIFY(stack.bar().isEmpty());
 
@@ -317,7 +355,8 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("exact") << QStringLiteral("ルールを遵守します") << true;
         QTest::newRow("blanks around") << QStringLiteral("  ルールを遵守します\t ") << true;
-        QTest::newRow("ideographic blanks around") << QStringLiteral("\u3000ルールを遵守します\u3000") << true;
+        QTest::newRow("ideographic blanks around")
+            << QStringLiteral("\u3000ルールを遵守します\u3000") << true;
         QTest::newRow("punctuation added") << QStringLiteral("ルールを遵守します。") << false;
         QTest::newRow("character missing") << QStringLiteral("ルールを遵守しま") << false;
         QTest::newRow("blank inside") << QStringLiteral("ルールを 遵守します") << false;

@@ -20,7 +20,9 @@ QString EmailVerificationScreen::message() const
 {
     const AuthProvider *auth = AuthProvider::instance();
     const QString email = auth ? auth->email() : QString();
-    return email + QStringLiteral(" 宛に確認メールを送信しました。\nメール内のリンクを開いて認証を完了してください。");
+    return email
+           + QStringLiteral(
+               " 宛に確認メールを送信しました。\nメール内のリンクを開いて認証を完了してください。");
 }
 
 void EmailVerificationScreen::setCheckIntervalMs(int ms)

@@ -14,7 +14,8 @@ class EmailVerificationScreen : public QObject
     QML_NAMED_ELEMENT(EmailVerificationScreenController)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(int checkIntervalMs READ checkIntervalMs WRITE setCheckIntervalMs NOTIFY checkIntervalMsChanged)
+    Q_PROPERTY(
+        int checkIntervalMs READ checkIntervalMs WRITE setCheckIntervalMs NOTIFY checkIntervalMsChanged)
 
 public:
     static constexpr int defaultCheckIntervalMs = 10000;

@@ -5,7 +5,6 @@
 #include "services/Navigator.h"
 #include "utils/DebugLog.h"
 
-
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QVariantMap>
@@ -89,7 +88,8 @@ void HomeScreen::setSelectedIndex(int index)
 QVariantList HomeScreen::sections()
 {
     auto section = [](const QString &label, const char *icon) {
-        return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("icon"), QString::fromLatin1(icon)}};
+        return QVariantMap{{QStringLiteral("label"), label},
+                           {QStringLiteral("icon"), QString::fromLatin1(icon)}};
     };
     return {
         section(QStringLiteral("チャット"), "chat_bubble_outline"),

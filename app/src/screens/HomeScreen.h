@@ -61,7 +61,8 @@ public:
     // is not available (yet): the caller shows nothing in its place instead of failing.
     Q_INVOKABLE QQmlComponent *optionalScreen(const QString &type, const QString &bindings = {});
     // The same for any view's controller `owner`; the component lives as long as `owner`.
-    static QQmlComponent *optionalComponent(QObject *owner, const QString &type, const QString &bindings = {});
+    static QQmlComponent *optionalComponent(QObject *owner, const QString &type,
+                                            const QString &bindings = {});
 
 signals:
     void viewChanged();

@@ -16,7 +16,8 @@ QVariantList OnboardingScreen::pages()
         page("dns", QStringLiteral("ZLRサーバーへようこそ"),
              QStringLiteral("サーバー情報・お知らせ・参加中プレイヤーをいつでも確認できます。")),
         page("link", QStringLiteral("マイクラアカウントを連携"),
-             QStringLiteral("ワンタイムコードでマイクラアカウントを連携すると、サーバーに参加できるようになります。")),
+             QStringLiteral(
+                 "ワンタイムコードでマイクラアカウントを連携すると、サーバーに参加できるようになります。")),
         page("groups", QStringLiteral("ギルド・ランキング・スクラッチ"),
              QStringLiteral("ギルドを設立して仲間を集めたり、ランキングやスクラッチを楽しめます。")),
     };

@@ -10,7 +10,9 @@
 
 QString PasswordResetScreen::sentText() const
 {
-    return _sentTo + QStringLiteral(" 宛に再設定用のメールを送信しました。\nメール内のリンクからパスワードを再設定してください。");
+    return _sentTo
+           + QStringLiteral(
+               " 宛に再設定用のメールを送信しました。\nメール内のリンクからパスワードを再設定してください。");
 }
 
 void PasswordResetScreen::setBusy(bool busy)

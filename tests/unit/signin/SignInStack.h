@@ -1,7 +1,8 @@
 #pragma once
 
-#include "TestSupport.h"
 #include "../auth/MemoryIdentityProvider.h"
+#include "../transport/ScriptedHttpServer.h"
+#include "TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/PlatformRegistry.h"
 #include "providers/AuthProvider.h"
@@ -10,7 +11,6 @@
 #include "services/AuthService.h"
 #include "services/MessageBars.h"
 #include "services/Navigator.h"
-#include "../transport/ScriptedHttpServer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
