@@ -42,12 +42,9 @@ Button {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, button.availableWidth - (button.iconName.length > 0 ? 26 : 0))
                 text: button.text
                 font: button.font
                 color: button.shownContent
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignHCenter
             }
         }
     }

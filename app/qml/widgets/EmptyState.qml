@@ -13,7 +13,7 @@ Item {
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.max(0, Math.min(implicitWidth, state.width - 64))
+        width: Math.max(0, state.width - 64)
         spacing: 16
         Text {
             objectName: "emptyStateIcon"
