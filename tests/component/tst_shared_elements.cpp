@@ -246,6 +246,30 @@ private slots:
         QCOMPARE(prompt.value->value_or(QString()), QStringLiteral("Steve"));
     }
 
+    void ownDialogIsShownAndAnswers()
+    {
+        auto view = show("import QtQuick\nimport Zelora\nItem { DialogHost {} }\n");
+        QVERIFY(view);
+        Outcome<QVariant> answer;
+        auto t = capture(Dialogs::instance()->show(QStringLiteral("EmptyState"), {{QStringLiteral("message"), QStringLiteral("自作の中身")}}), &answer);
+        QQuickItem *slot = nullptr;
+        QTRY_VERIFY((slot = findItem(view->rootObject(), QStringLiteral("dialogCustomSlot"))) && slot->isVisible());
+        QCOMPARE(slot->childItems().size(), 1);
+        QCOMPARE(slot->childItems().first()->property("message").toString(), QStringLiteral("自作の中身"));
+        Dialogs::instance()->answerCurrent(QStringLiteral("選んだ"));
+        QTRY_VERIFY(answer.finished);
+        QCOMPARE(answer.value->toString(), QStringLiteral("選んだ"));
+        QTRY_COMPARE(slot->childItems().size(), 0);
+
+        // A dialog type the module does not have answers nothing at once.
+        TestSupport::LogCapture log;
+        Outcome<QVariant> missing;
+        auto t2 = capture(Dialogs::instance()->show(QStringLiteral("NoSuchDialog")), &missing);
+        QTRY_VERIFY(missing.finished);
+        QVERIFY(!missing.value->isValid());
+        QVERIFY(log.contains(QStringLiteral("[Dialogs] cannot load NoSuchDialog")));
+    }
+
     void pressOutsideEndsEditing()
     {
         auto view = show("import QtQuick\nimport QtQuick.Controls.Basic\nimport Zelora\n"
