@@ -104,23 +104,33 @@ private slots:
     {
         QTest::addColumn<QByteArray>("element");
         QTest::newRow("FilledButton") << QByteArray("FilledButton { text: \"保存\"; iconName: \"save\" }");
-        QTest::newRow("FilledButton danger busy") << QByteArray("FilledButton { text: \"解散する\"; danger: true; busy: true }");
+        QTest::newRow("FilledButton danger busy")
+            << QByteArray("FilledButton { text: \"解散する\"; danger: true; busy: true }");
         QTest::newRow("TonalButton") << QByteArray("TonalButton { text: \"編集\" }");
-        QTest::newRow("OutlinedButton") << QByteArray("OutlinedButton { text: \"キャンセル\"; enabled: false }");
+        QTest::newRow("OutlinedButton")
+            << QByteArray("OutlinedButton { text: \"キャンセル\"; enabled: false }");
         QTest::newRow("TextButton") << QByteArray("TextButton { text: \"さらに読み込む\" }");
         QTest::newRow("IconButton") << QByteArray("IconButton { iconName: \"close\"; toolTip: \"閉じる\" }");
         QTest::newRow("AppBusyIndicator") << QByteArray("AppBusyIndicator { running: true }");
         QTest::newRow("AppBar") << QByteArray("AppBar { title: \"ルール\"; showBack: true; width: 400 }");
-        QTest::newRow("AppTextField") << QByteArray("AppTextField { text: \"abc\"; maximumLength: 20; showCounter: true; errorText: \"エラー\" }");
-        QTest::newRow("EmptyState") << QByteArray("EmptyState { icon: \"inbox\"; message: \"まだありません\\n二行目\"; width: 400; height: 300 }");
-        QTest::newRow("MarkdownView") << QByteArray("MarkdownView { width: 400; markdown: \"# 見出し\\n\\n> 引用\\n\\n[a](https://example.com)\" }");
-        QTest::newRow("SegmentedButtons") << QByteArray("SegmentedButtons { width: 300; labels: [\"日\", \"週\", \"月\"]; currentIndex: 1 }");
+        QTest::newRow("AppTextField") << QByteArray(
+            "AppTextField { text: \"abc\"; maximumLength: 20; showCounter: true; errorText: \"エラー\" }");
+        QTest::newRow("EmptyState") << QByteArray(
+            "EmptyState { icon: \"inbox\"; message: \"まだありません\\n二行目\"; width: 400; height: 300 }");
+        QTest::newRow("MarkdownView") << QByteArray(
+            "MarkdownView { width: 400; markdown: \"# 見出し\\n\\n> 引用\\n\\n[a](https://example.com)\" }");
+        QTest::newRow("SegmentedButtons") << QByteArray(
+            "SegmentedButtons { width: 300; labels: [\"日\", \"週\", \"月\"]; currentIndex: 1 }");
         QTest::newRow("AppChip") << QByteArray("AppChip { text: \"販売中\"; checked: true }");
-        QTest::newRow("AppTabBar") << QByteArray("AppTabBar { width: 400; labels: [\"ポイント\", \"コイン\"] }");
-        QTest::newRow("PullToRefresh") << QByteArray("Item { width: 300; height: 300; ListView { id: list; anchors.fill: parent; model: 3; delegate: Text { required property int index; text: index } } PullToRefresh { flickable: list } }");
+        QTest::newRow("AppTabBar") << QByteArray(
+            "AppTabBar { width: 400; labels: [\"ポイント\", \"コイン\"] }");
+        QTest::newRow("PullToRefresh") << QByteArray(
+            "Item { width: 300; height: 300; ListView { id: list; anchors.fill: parent; model: 3; delegate: "
+            "Text { required property int index; text: index } } PullToRefresh { flickable: list } }");
         QTest::newRow("NavigatorHost") << QByteArray("Item { width: 300; height: 300; NavigatorHost {} }");
         QTest::newRow("DialogHost") << QByteArray("Item { width: 300; height: 300; DialogHost {} }");
-        QTest::newRow("FullscreenImageViewer") << QByteArray("FullscreenImageViewer { width: 300; height: 300; imageUrls: [] }");
+        QTest::newRow("FullscreenImageViewer")
+            << QByteArray("FullscreenImageViewer { width: 300; height: 300; imageUrls: [] }");
     }
 
     void everyElementLoadsWithoutWarnings()
@@ -137,7 +147,8 @@ private slots:
 
     void emptyStateShowsBothLinesCentred()
     {
-        auto view = show("import QtQuick\nimport Zelora\nEmptyState { width: 480; height: 640; icon: \"inbox\"; message: \"一行目\\n二行目\" }\n");
+        auto view = show("import QtQuick\nimport Zelora\nEmptyState { width: 480; height: 640; icon: "
+                         "\"inbox\"; message: \"一行目\\n二行目\" }\n");
         QVERIFY(view);
         QQuickItem *message = findItem(view->rootObject(), QStringLiteral("emptyStateMessage"));
         QVERIFY(message);
@@ -150,14 +161,16 @@ private slots:
     void pushedScreensCoverTheHomeAndComeBack()
     {
         TestSupport::LogCapture log;
-        auto view = show("import QtQuick\nimport Zelora\nItem { Text { objectName: \"home\"; text: \"home\" } NavigatorHost {} }\n");
+        auto view = show("import QtQuick\nimport Zelora\nItem { Text { objectName: \"home\"; text: \"home\" "
+                         "} NavigatorHost {} }\n");
         QVERIFY(view);
         QQuickItem *stack = findItem(view->rootObject(), QStringLiteral("navigatorStack"));
         QVERIFY(stack);
 
         Outcome<QVariant> first;
-        auto t1 = capture(Navigator::instance()->push(QStringLiteral("EmptyState"),
-                              {{QStringLiteral("message"), QStringLiteral("押された画面")}}),
+        auto t1 = capture(
+            Navigator::instance()->push(QStringLiteral("EmptyState"),
+                                        {{QStringLiteral("message"), QStringLiteral("押された画面")}}),
             &first);
         QTRY_COMPARE(stack->property("depth").toInt(), 1);
         auto *top = qvariant_cast<QQuickItem *>(stack->property("currentItem"));
@@ -184,7 +197,9 @@ private slots:
         auto view = show("import QtQuick\nimport Zelora\nItem { NavigatorHost {} }\n");
         QVERIFY(view);
         Outcome<QVariant> screen;
-        auto t = capture(Navigator::instance()->push(QStringLiteral("AppBar"), {{QStringLiteral("showBack"), true}}), &screen);
+        auto t = capture(
+            Navigator::instance()->push(QStringLiteral("AppBar"), {{QStringLiteral("showBack"), true}}),
+            &screen);
         QQuickItem *back = nullptr;
         QTRY_VERIFY((back = findItem(view->rootObject(), QStringLiteral("appBarBack"))) && back->isVisible());
         QTest::qWait(250); // the push transition
@@ -209,9 +224,13 @@ private slots:
         auto view = show("import QtQuick\nimport Zelora\nItem { DialogHost {} }\n");
         QVERIFY(view);
         Outcome<bool> answer;
-        auto t = capture(Dialogs::instance()->confirm(QStringLiteral("ギルドを退出"), QStringLiteral("退出しますか？"), QStringLiteral("退出")), &answer);
+        auto t =
+            capture(Dialogs::instance()->confirm(QStringLiteral("ギルドを退出"),
+                                                 QStringLiteral("退出しますか？"), QStringLiteral("退出")),
+                    &answer);
         QQuickItem *popupContent = nullptr;
-        QTRY_VERIFY((popupContent = findItem(view->rootObject(), QStringLiteral("dialogConfirm"))) && popupContent->isVisible());
+        QTRY_VERIFY((popupContent = findItem(view->rootObject(), QStringLiteral("dialogConfirm")))
+                    && popupContent->isVisible());
         QTest::qWait(200); // the opening transition
         if (action == QLatin1String("escape"))
             QTest::keyClick(view.get(), Qt::Key_Escape);
@@ -227,18 +246,25 @@ private slots:
         auto view = show("import QtQuick\nimport Zelora\nItem { DialogHost {} }\n");
         QVERIFY(view);
         Outcome<std::optional<int>> choice;
-        auto t1 = capture(Dialogs::instance()->choose(QStringLiteral("ロール変更"), {QStringLiteral("幹部"), QStringLiteral("メンバー")}), &choice);
+        auto t1 = capture(Dialogs::instance()->choose(QStringLiteral("ロール変更"),
+                                                      {QStringLiteral("幹部"), QStringLiteral("メンバー")}),
+                          &choice);
         QQuickItem *option = nullptr;
-        QTRY_VERIFY((option = findItem(view->rootObject(), QStringLiteral("dialogOption1"))) && option->isVisible());
+        QTRY_VERIFY((option = findItem(view->rootObject(), QStringLiteral("dialogOption1")))
+                    && option->isVisible());
         QTest::qWait(200);
         click(*view, option);
         QTRY_VERIFY(choice.finished);
         QCOMPARE(choice.value->value_or(-1), 1);
 
         Outcome<std::optional<QString>> prompt;
-        auto t2 = capture(Dialogs::instance()->prompt(QStringLiteral("新しいメッセージ"), QStringLiteral("相手のマイクラ名"), {}, QStringLiteral("開始")), &prompt);
+        auto t2 = capture(Dialogs::instance()->prompt(QStringLiteral("新しいメッセージ"),
+                                                      QStringLiteral("相手のマイクラ名"), {},
+                                                      QStringLiteral("開始")),
+                          &prompt);
         QQuickItem *field = nullptr;
-        QTRY_VERIFY((field = findItem(view->rootObject(), QStringLiteral("dialogField"))) && field->isVisible() && field->hasActiveFocus());
+        QTRY_VERIFY((field = findItem(view->rootObject(), QStringLiteral("dialogField")))
+                    && field->isVisible() && field->hasActiveFocus());
         for (const char c : QByteArray(" Steve "))
             QTest::keyClick(view.get(), c);
         QTest::keyClick(view.get(), Qt::Key_Return);
@@ -251,9 +277,13 @@ private slots:
         auto view = show("import QtQuick\nimport Zelora\nItem { DialogHost {} }\n");
         QVERIFY(view);
         Outcome<QVariant> answer;
-        auto t = capture(Dialogs::instance()->show(QStringLiteral("EmptyState"), {{QStringLiteral("message"), QStringLiteral("自作の中身")}}), &answer);
+        auto t =
+            capture(Dialogs::instance()->show(QStringLiteral("EmptyState"),
+                                              {{QStringLiteral("message"), QStringLiteral("自作の中身")}}),
+                    &answer);
         QQuickItem *slot = nullptr;
-        QTRY_VERIFY((slot = findItem(view->rootObject(), QStringLiteral("dialogCustomSlot"))) && slot->isVisible());
+        QTRY_VERIFY((slot = findItem(view->rootObject(), QStringLiteral("dialogCustomSlot")))
+                    && slot->isVisible());
         QCOMPARE(slot->childItems().size(), 1);
         QCOMPARE(slot->childItems().first()->property("message").toString(), QStringLiteral("自作の中身"));
         Dialogs::instance()->answerCurrent(QStringLiteral("選んだ"));
@@ -275,7 +305,8 @@ private slots:
         auto view = show("import QtQuick\nimport QtQuick.Controls.Basic\nimport Zelora\n"
                          "Item { id: root\n"
                          "  AppTextField { objectName: \"field\"; x: 20; y: 20; width: 200 }\n"
-                         "  Rectangle { objectName: \"outside\"; x: 20; y: 300; width: 100; height: 100; color: \"grey\" }\n"
+                         "  Rectangle { objectName: \"outside\"; x: 20; y: 300; width: 100; height: 100; "
+                         "color: \"grey\" }\n"
                          "  KeyboardDismissal { target: root }\n"
                          "}\n");
         QVERIFY(view);
@@ -304,9 +335,10 @@ private slots:
         auto view = show("import QtQuick\nimport Zelora\nItem { NavigatorHost {} }\n");
         QVERIFY(view);
         Outcome<QVariant> closed;
-        auto t = capture(Navigator::instance()->push(QStringLiteral("FullscreenImageViewer"),
+        auto t = capture(Navigator::instance()->push(
+                             QStringLiteral("FullscreenImageViewer"),
                              {{QStringLiteral("imageUrls"), urls}, {QStringLiteral("initialIndex"), 2}}),
-            &closed);
+                         &closed);
         QQuickItem *pages = nullptr;
         QTRY_VERIFY((pages = findItem(view->rootObject(), QStringLiteral("imagePages"))) != nullptr);
         QTRY_COMPARE(pages->property("currentIndex").toInt(), 2);

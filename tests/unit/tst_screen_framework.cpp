@@ -30,11 +30,12 @@ template<class T> struct Pending
     QCoro::Task<> runner;
     explicit Pending(QCoro::Task<T> task)
         : runner(detail::captureTask(std::move(task), &out))
-    {
-    }
+    {}
 };
 
-class RecordingLauncher : public QObject, public UrlLauncher
+class RecordingLauncher
+    : public QObject
+    , public UrlLauncher
 {
     Q_OBJECT
     Q_INTERFACES(UrlLauncher)
@@ -80,14 +81,16 @@ private slots:
         QSignalSpy pushed(&nav, &Navigator::pushRequested);
         QSignalSpy popped(&nav, &Navigator::popRequested);
 
-        Pending<QVariant> outer(nav.push(QStringLiteral("JoinServerScreen"), {{QStringLiteral("required"), true}}));
+        Pending<QVariant> outer(
+            nav.push(QStringLiteral("JoinServerScreen"), {{QStringLiteral("required"), true}}));
         QCOMPARE(nav.depth(), 1);
         QCOMPARE(pushed.size(), 1);
         QCOMPARE(pushed.at(0).at(1).toString(), QStringLiteral("JoinServerScreen"));
         QCOMPARE(pushed.at(0).at(2).toMap().value(QStringLiteral("required")).toBool(), true);
 
         Pending<QVariant> inner(nav.push(QStringLiteral("WebViewScreen")));
-        QCOMPARE(nav.screens(), QStringList({QStringLiteral("JoinServerScreen"), QStringLiteral("WebViewScreen")}));
+        QCOMPARE(nav.screens(),
+                 QStringList({QStringLiteral("JoinServerScreen"), QStringLiteral("WebViewScreen")}));
         QVERIFY(!outer.out.finished);
         QVERIFY(!inner.out.finished);
 
@@ -182,7 +185,8 @@ private slots:
         QFETCH(bool, dismiss);
         QFETCH(bool, expected);
         Dialogs dialogs(nullptr);
-        Pending<bool> p(dialogs.confirm(QStringLiteral("ログアウト"), QStringLiteral("ログアウトしますか？"), QStringLiteral("ログアウト")));
+        Pending<bool> p(dialogs.confirm(QStringLiteral("ログアウト"), QStringLiteral("ログアウトしますか？"),
+                                        QStringLiteral("ログアウト")));
         QCOMPARE(dialogs.kind(), int(Dialogs::Confirm));
         QCOMPARE(dialogs.title(), QStringLiteral("ログアウト"));
         QCOMPARE(dialogs.cancelLabel(), QStringLiteral("キャンセル"));
@@ -199,7 +203,9 @@ private slots:
     {
         Dialogs dialogs(nullptr);
         {
-            Pending<std::optional<int>> p(dialogs.choose(QStringLiteral("ロール変更"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+            Pending<std::optional<int>> p(
+                dialogs.choose(QStringLiteral("ロール変更"),
+                               {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
             QCOMPARE(dialogs.options().size(), 3);
             dialogs.answer(dialogs.requestId(), 2);
             QTRY_VERIFY(p.out.finished);
@@ -218,7 +224,9 @@ private slots:
             QVERIFY(!p.out.value->has_value());
         }
         {
-            Pending<std::optional<QString>> p(dialogs.prompt(QStringLiteral("招待コードで参加"), QStringLiteral("招待コード"), {}, QStringLiteral("参加")));
+            Pending<std::optional<QString>> p(dialogs.prompt(QStringLiteral("招待コードで参加"),
+                                                             QStringLiteral("招待コード"), {},
+                                                             QStringLiteral("参加")));
             QCOMPARE(dialogs.kind(), int(Dialogs::Prompt));
             QCOMPARE(dialogs.label(), QStringLiteral("招待コード"));
             dialogs.answer(dialogs.requestId(), QStringLiteral("  AB12 \n"));
@@ -269,7 +277,8 @@ private slots:
         style.textColor = QColor(QStringLiteral("#112233"));
         style.linkColor = QColor(QStringLiteral("#aa0000"));
         const QString html = MarkdownView::toHtml(
-            QStringLiteral("# 見出し\n\n本文 **太字**\n\n> 引用\n\n[リンク](https://example.com/a)\n"), style);
+            QStringLiteral("# 見出し\n\n本文 **太字**\n\n> 引用\n\n[リンク](https://example.com/a)\n"),
+            style);
         QTextDocument doc;
         doc.setHtml(html);
         bool sawQuote = false;
@@ -286,7 +295,8 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("#112233")));
         QVERIFY(html.contains(QStringLiteral("https://example.com/a")));
         // Raw HTML in the text is shown as text, never interpreted.
-        const QString raw = MarkdownView::toHtml(QStringLiteral("<img src=\"https://x.example/t.png\">"), style);
+        const QString raw =
+            MarkdownView::toHtml(QStringLiteral("<img src=\"https://x.example/t.png\">"), style);
         QVERIFY(!raw.contains(QStringLiteral("<img")));
     }
 
@@ -294,8 +304,10 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("https") << QStringLiteral("https://example.com/page?q=1") << QStringLiteral("https://example.com/page?q=1");
-        QTest::newRow("http") << QStringLiteral("http://example.com/") << QStringLiteral("http://example.com/");
+        QTest::newRow("https") << QStringLiteral("https://example.com/page?q=1")
+                               << QStringLiteral("https://example.com/page?q=1");
+        QTest::newRow("http") << QStringLiteral("http://example.com/")
+                              << QStringLiteral("http://example.com/");
         QTest::newRow("no target") << QString() << QString();
         QTest::newRow("blank target") << QStringLiteral("  ") << QString();
     }
@@ -337,12 +349,14 @@ private slots:
         QFETCH(int, initial);
         QFETCH(int, start);
         FullscreenImageViewer viewer;
-        viewer.setImageUrls({QStringLiteral("https://img.example/1.png"), QStringLiteral("https://img.example/2.png"),
-            QStringLiteral("https://img.example/3.png")});
+        viewer.setImageUrls({QStringLiteral("https://img.example/1.png"),
+                             QStringLiteral("https://img.example/2.png"),
+                             QStringLiteral("https://img.example/3.png")});
         viewer.setInitialIndex(initial);
         QCOMPARE(viewer.startIndex(), start);
         QCOMPARE(viewer.sources().size(), 3);
-        QVERIFY(viewer.sources().at(0).toUrl().toString().startsWith(QStringLiteral("image://cached/zlr_images/")));
+        QVERIFY(viewer.sources().at(0).toUrl().toString().startsWith(
+            QStringLiteral("image://cached/zlr_images/")));
     }
 
     // --- Picture cache ---
@@ -361,7 +375,8 @@ private slots:
         const QList<int> ages = {1, 2, 3, 4, 40, 50};
         QStringList paths;
         for (int i = 0; i < ages.size(); ++i) {
-            const QString p = cache.filePath(QStringLiteral("heads"), QUrl(QStringLiteral("https://img.example/%1.png").arg(i)));
+            const QString p = cache.filePath(QStringLiteral("heads"),
+                                             QUrl(QStringLiteral("https://img.example/%1.png").arg(i)));
             QFile f(p);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(picture);
@@ -434,10 +449,12 @@ private slots:
 
     void cacheSourcesForViews()
     {
-        const QUrl source = ImageCache::url(QStringLiteral("https://mc-heads.example/avatar/abc/64"), QString::fromLatin1(ImageCache::playerHeads));
+        const QUrl source = ImageCache::url(QStringLiteral("https://mc-heads.example/avatar/abc/64"),
+                                            QString::fromLatin1(ImageCache::playerHeads));
         QVERIFY(source.toString().startsWith(QStringLiteral("image://cached/zlr_player_heads/")));
         // Local files pass through untouched.
-        QCOMPARE(ImageCache::url(QStringLiteral("file:///tmp/a.png")), QUrl(QStringLiteral("file:///tmp/a.png")));
+        QCOMPARE(ImageCache::url(QStringLiteral("file:///tmp/a.png")),
+                 QUrl(QStringLiteral("file:///tmp/a.png")));
         ImageCache cache(nullptr);
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::playerHeads)).maxCount, 500);
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::playerHeads)).maxAgeDays, 30);

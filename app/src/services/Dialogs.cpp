@@ -11,8 +11,7 @@ QPointer<Dialogs> g_replacement;
 
 Dialogs::Dialogs(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 Dialogs::~Dialogs() = default;
 
@@ -53,7 +52,8 @@ QCoro::Task<QVariant> Dialogs::ask(Request r)
     co_return co_await Answered{this, id};
 }
 
-QCoro::Task<bool> Dialogs::confirm(QString title, QString text, QString confirmLabel, QString cancelLabel, bool destructive)
+QCoro::Task<bool> Dialogs::confirm(QString title, QString text, QString confirmLabel, QString cancelLabel,
+                                   bool destructive)
 {
     Request r;
     r.kind = Confirm;
@@ -64,7 +64,7 @@ QCoro::Task<bool> Dialogs::confirm(QString title, QString text, QString confirmL
     r.destructive = destructive;
     const QVariant a = co_await ask(std::move(r));
     // Only an explicit true from the confirming button counts.
-    co_return a.typeId() == QMetaType::Bool && a.toBool();
+    co_return a.typeId() == QMetaType::Bool &&a.toBool();
 }
 
 QCoro::Task<std::optional<int>> Dialogs::choose(QString title, QStringList options)
@@ -82,8 +82,8 @@ QCoro::Task<std::optional<int>> Dialogs::choose(QString title, QStringList optio
     co_return index;
 }
 
-QCoro::Task<std::optional<QString>> Dialogs::prompt(QString title, QString label, QString initial, QString confirmLabel,
-    QString cancelLabel, int maxLength)
+QCoro::Task<std::optional<QString>> Dialogs::prompt(QString title, QString label, QString initial,
+                                                    QString confirmLabel, QString cancelLabel, int maxLength)
 {
     Request r;
     r.kind = Prompt;
@@ -125,7 +125,8 @@ void Dialogs::answer(int id, const QVariant &value)
     emit answered(id);
     // The asker continues on the next turn of the event loop, after the dialog has closed.
     if (const auto h = _waiting.take(id))
-        QMetaObject::invokeMethod(this, [h] { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 void Dialogs::answerCurrent(const QVariant &value)

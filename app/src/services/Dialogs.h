@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QHash>
-#include <coroutine>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -10,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <coroutine>
 #include <optional>
 
 #include <QQmlComponent>
@@ -51,14 +51,16 @@ public:
 
     // True only through the confirming button. `destructive` draws it in the error colour.
     virtual QCoro::Task<bool> confirm(QString title, QString text, QString confirmLabel,
-        QString cancelLabel = QStringLiteral("キャンセル"), bool destructive = false);
+                                      QString cancelLabel = QStringLiteral("キャンセル"),
+                                      bool destructive = false);
     // The index of the chosen option; nothing when dismissed.
     virtual QCoro::Task<std::optional<int>> choose(QString title, QStringList options);
     // The field's text, trimmed, when confirmed (possibly empty); nothing when cancelled or
     // dismissed. `maxLength` 0 means no limit.
     virtual QCoro::Task<std::optional<QString>> prompt(QString title, QString label, QString initial = {},
-        QString confirmLabel = QStringLiteral("OK"), QString cancelLabel = QStringLiteral("キャンセル"),
-        int maxLength = 0);
+                                                       QString confirmLabel = QStringLiteral("OK"),
+                                                       QString cancelLabel = QStringLiteral("キャンセル"),
+                                                       int maxLength = 0);
     // A dialog of the application's own: `dialog` is a QML type of the module created inside
     // the dialog frame with `args` as initial properties; it answers with Dialogs.answer().
     // Dismissing yields an invalid QVariant.
@@ -94,8 +96,7 @@ protected:
     // create() for the shared one.
     Dialogs()
         : Dialogs(nullptr)
-    {
-    }
+    {}
 
 signals:
     void changed();

@@ -64,7 +64,8 @@ void ImageCache::setRootDir(const QString &dir)
 
 void ImageCache::configure(const Config &config)
 {
-    if (config.name.isEmpty() || config.name.contains(QLatin1Char('/')) || config.name.startsWith(QLatin1Char('.')))
+    if (config.name.isEmpty() || config.name.contains(QLatin1Char('/'))
+        || config.name.startsWith(QLatin1Char('.')))
         return;
     _configs.insert(config.name, config);
 }
@@ -95,7 +96,7 @@ void ImageCache::evict(const QString &name)
     QFileInfoList files = dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files);
     // Newest first: what is kept when the count is over the limit.
     std::sort(files.begin(), files.end(),
-        [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+              [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
     const QDateTime oldest = _now().addDays(-c.maxAgeDays);
     int kept = 0;
     for (const QFileInfo &f : files) {
@@ -167,7 +168,7 @@ QUrl ImageCache::url(const QString &address, const QString &name)
     const QString cache = name.isEmpty() ? QString::fromLatin1(defaultCache) : name;
     return QUrl(QStringLiteral("image://%1/%2/%3")
                     .arg(QLatin1String(providerId), cache,
-                        QString::fromLatin1(QUrl::toPercentEncoding(target.toEncoded()))));
+                         QString::fromLatin1(QUrl::toPercentEncoding(target.toEncoded()))));
 }
 
 void ImageCache::installProvider(QQmlEngine *engine)
@@ -186,8 +187,7 @@ public:
     CachedImageJob(QString cache, QUrl url)
         : _cache(std::move(cache))
         , _url(std::move(url))
-    {
-    }
+    {}
     Q_INVOKABLE void start() { run(this, _cache, _url); }
 
 signals:
@@ -222,9 +222,11 @@ class CachedImageResponse : public QQuickImageResponse
 public:
     explicit CachedImageResponse(QSize requested)
         : _requested(requested)
+    {}
+    QQuickTextureFactory *textureFactory() const override
     {
+        return QQuickTextureFactory::textureFactoryForImage(_image);
     }
-    QQuickTextureFactory *textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(_image); }
     QString errorString() const override { return _error; }
 
 public slots:

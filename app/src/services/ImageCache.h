@@ -71,8 +71,7 @@ protected:
     // create() for the shared one.
     ImageCache()
         : ImageCache(nullptr)
-    {
-    }
+    {}
 
 private:
     QString dirOf(const QString &name) const;

@@ -11,8 +11,7 @@ QPointer<Navigator> g_replacement;
 
 Navigator::Navigator(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 Navigator::~Navigator() = default;
 
@@ -71,7 +70,8 @@ void Navigator::finish(int id, const QVariant &result)
     // The caller continues on the next turn of the event loop, after the view has gone and
     // whatever closed the screen has finished.
     if (const auto h = _waiting.take(id))
-        QMetaObject::invokeMethod(this, [h] { h.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [h] { h.resume(); }, Qt::QueuedConnection);
 }
 
 void Navigator::open(const QString &screen, const QVariantMap &args)
@@ -131,9 +131,10 @@ QQmlComponent *Navigator::typeComponent(QQmlEngine *engine, const QString &type,
     auto *component = new QQmlComponent(engine, engine);
     component->setObjectName(key);
     component->setData(QStringLiteral("import Zelora\n%1 {}\n").arg(type).toUtf8(),
-        QUrl(QStringLiteral("qrc:/Zelora/generated/%1.qml").arg(type)));
+                       QUrl(QStringLiteral("qrc:/Zelora/generated/%1.qml").arg(type)));
     if (component->isError()) {
-        debugLog(tag + QStringLiteral("cannot load ") + type + QStringLiteral(": ") + component->errorString().trimmed());
+        debugLog(tag + QStringLiteral("cannot load ") + type + QStringLiteral(": ")
+                 + component->errorString().trimmed());
         delete component;
         return nullptr;
     }

@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QHash>
-#include <coroutine>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <coroutine>
 
 #include <QQmlComponent>
 
@@ -65,8 +65,7 @@ protected:
     // create() for the shared one.
     Navigator()
         : Navigator(nullptr)
-    {
-    }
+    {}
 
 signals:
     void changed();

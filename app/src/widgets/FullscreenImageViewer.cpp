@@ -5,14 +5,14 @@
 
 FullscreenImageViewer::FullscreenImageViewer(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 void FullscreenImageViewer::show(const QObject *context, const QStringList &imageUrls, int initialIndex)
 {
     if (context == nullptr || imageUrls.isEmpty())
         return;
-    Navigator::instance()->open(QString::fromLatin1(screenName),
+    Navigator::instance()->open(
+        QString::fromLatin1(screenName),
         {{QStringLiteral("imageUrls"), imageUrls}, {QStringLiteral("initialIndex"), initialIndex}});
 }
 

@@ -22,8 +22,7 @@ bool dismissKeyboardOnTapOutside(QQuickWindow *window, const QPointF &scenePos)
 
 KeyboardDismissal::KeyboardDismissal(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 KeyboardDismissal::~KeyboardDismissal()
 {

@@ -15,8 +15,7 @@ constexpr double headingScale[] = {1.6, 1.4, 1.25, 1.12, 1.0, 0.9};
 
 MarkdownView::MarkdownView(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 void MarkdownView::setData(const QString &data)
 {
@@ -73,8 +72,8 @@ QString MarkdownView::toHtml(const QString &markdown, const Style &style)
     base.setPixelSize(style.fontPixelSize);
     doc.setDefaultFont(base);
     // No raw HTML from the text: it comes from the backend and is shown as written.
-    doc.setMarkdown(markdown,
-        QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML));
+    doc.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub
+                                                              | QTextDocument::MarkdownNoHTML));
 
     QTextCursor cursor(&doc);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
