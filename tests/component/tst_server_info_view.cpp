@@ -1,0 +1,258 @@
+// The home section's view in both arrangements and both brightnesses, its status card and
+// announcement dialog, and the player head with and without its picture.
+
+#include "TestSupport.h"
+#include "providers/AppDataProvider.h"
+#include "providers/ThemeProvider.h"
+#include "services/Dialogs.h"
+#include "services/ImageCache.h"
+#include "services/MinecraftSkinService.h"
+#include "services/Navigator.h"
+#include "theme/ActiveTheme.h"
+#include "utils/AppPaths.h"
+#include "widgets/RoundedImage.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+QCoro::Task<ServerStatus> onlineStatus()
+{
+    ServerStatus s;
+    s.status = QStringLiteral("online");
+    s.onlineCount = 2;
+    s.players = {QStringLiteral("Alex"), QStringLiteral("Steve")};
+    co_return s;
+}
+
+QQuickItem *findNamed(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList texts(QQuickItem *item)
+{
+    QStringList out;
+    if (item->inherits("QQuickText") && item->isVisible())
+        out << item->property("text").toString();
+    for (QQuickItem *child : item->childItems())
+        out << texts(child);
+    return out;
+}
+
+void click(QQuickView &view, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+}
+} // namespace
+
+class TestServerInfoView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _prefs;
+    QTemporaryDir _cache;
+    ThemeProvider *_theme = nullptr;
+    ActiveTheme *_active = nullptr;
+
+private slots:
+    void init()
+    {
+        TestSupport::isolatePreferences(_prefs);
+        AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
+        ImageCache::instance()->setRootDir(_cache.path());
+        _theme = new ThemeProvider;
+        _active = new ActiveTheme(_theme);
+        ThemeProvider::setInstance(_theme);
+        ActiveTheme::setInstance(_active);
+    }
+    void cleanup()
+    {
+        ThemeProvider::setInstance(nullptr);
+        ActiveTheme::setInstance(nullptr);
+        delete _active;
+        delete _theme;
+    }
+
+    void pageInBothArrangements_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("wide light") << 1280 << 720 << false;
+        QTest::newRow("wide dark") << 1280 << 720 << true;
+        QTest::newRow("tall light") << 420 << 800 << false;
+        QTest::newRow("tall dark") << 420 << 800 << true;
+    }
+    void pageInBothArrangements()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, dark);
+        TestSupport::LogCapture log;
+        _theme->setThemeMode(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
+        AppDataProvider appData(onlineStatus);
+        AppDataProvider::setInstance(&appData);
+        Navigator nav(nullptr);
+        Navigator::setInstance(&nav);
+        QSignalSpy pushed(&nav, &Navigator::pushRequested);
+        Dialogs dialogs(nullptr);
+        Dialogs::setInstance(&dialogs);
+        {
+            QQuickView view;
+            view.engine()->addImportPath(QStringLiteral("qrc:/"));
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            view.resize(width, height);
+            view.setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreen.qml")));
+            QCOMPARE(view.status(), QQuickView::Ready);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QQuickItem *root = view.rootObject();
+
+            // The status arrives; the first channel fails without a signed-in user and shows empty.
+            QTRY_VERIFY(texts(root).contains(QStringLiteral("2人が参加中")));
+            QTRY_VERIFY(texts(root).contains(QStringLiteral("お知らせはありません")));
+            QVERIFY(texts(root).contains(QStringLiteral("Zeloraサーバー")));
+            for (const char *label : {"連絡", "ショップ", "イベント", "ランキング", "アルバム", "取引掲示板",
+                                      "お問い合わせ", "ルール", "コマンド", "参加"})
+                QVERIFY2(texts(root).contains(QString::fromUtf8(label)), label);
+            QCOMPARE(findNamed(root, QStringLiteral("statusDot"))->property("color").value<QColor>(), QColor(0x4C, 0xAF, 0x50));
+
+            // Arrangement: side by side when wider than tall.
+            QQuickItem *menu = findNamed(root, QStringLiteral("menuTile0"))->parentItem();
+            QQuickItem *tabs = findNamed(root, QStringLiteral("announcementTabs"));
+            const QPointF menuAt = menu->mapToScene(QPointF(0, 0));
+            const QPointF tabsAt = tabs->mapToScene(QPointF(0, 0));
+            if (width > height)
+                QVERIFY(menuAt.x() > tabsAt.x() + 100);
+            else
+                QVERIFY(menuAt.y() > tabsAt.y() + 300);
+
+            // Menu tiles are square and at most 130 wide.
+            QQuickItem *tile = findNamed(root, QStringLiteral("menuTile3"));
+            QVERIFY(tile->width() <= 130.5);
+            QCOMPARE(tile->width(), tile->height());
+
+            // A tap on the status card shows the players, another hides them.
+            QQuickItem *chips = findNamed(root, QStringLiteral("playerChips"));
+            QVERIFY(!chips->isVisible());
+            click(view, findNamed(root, QStringLiteral("statusLabel")));
+            QTRY_VERIFY(chips->isVisible());
+            QVERIFY(texts(chips).contains(QStringLiteral("Steve")));
+            click(view, findNamed(root, QStringLiteral("statusLabel")));
+            QTRY_VERIFY(!chips->isVisible());
+
+            // "参加" opens the join guide; a disabled tile does nothing; "ルール" opens the rules.
+            click(view, findNamed(root, QStringLiteral("joinButton")));
+            QTRY_COMPARE(pushed.size(), 1);
+            QCOMPARE(pushed.last()[1].toString(), QStringLiteral("JoinServerScreen"));
+            click(view, findNamed(root, QStringLiteral("menuTile0")));
+            QTest::qWait(20);
+            QCOMPARE(pushed.size(), 1);
+            click(view, findNamed(root, QStringLiteral("menuTile4")));
+            QTRY_COMPARE(pushed.size(), 2);
+            QCOMPARE(pushed.last()[1].toString(), QStringLiteral("RulesScreen"));
+
+            // Picture buttons: loaded at 3:1, two per row only from 600 pixels.
+            QQuickItem *first = findNamed(root, QStringLiteral("pictureButton0"));
+            QQuickItem *second = findNamed(root, QStringLiteral("pictureButton1"));
+            QTRY_COMPARE(first->property("status").toInt(), int(RoundedImage::Ready));
+            QVERIFY(qAbs(first->width() / first->height() - 3.0) < 0.05);
+            const bool twoPerRow = first->parentItem()->width() >= 600;
+            QCOMPARE(qFuzzyCompare(first->y(), second->y()), twoPerRow);
+        }
+        Navigator::setInstance(nullptr);
+        Dialogs::setInstance(nullptr);
+        AppDataProvider::setInstance(nullptr);
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
+
+    void announcementDialogLoads()
+    {
+        TestSupport::LogCapture log;
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(480, 600);
+        view.setInitialProperties({{QStringLiteral("title"), QStringLiteral("メンテナンスのお知らせ")},
+                                   {QStringLiteral("content"), QStringLiteral("# 見出し\n\n- 一つ目\n- 二つ目\n\n> 引用")}});
+        view.setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreenAnnouncement.qml")));
+        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(log.lines().join('\n')));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QQuickItem *item = view.rootObject();
+        QVERIFY(texts(item).contains(QStringLiteral("メンテナンスのお知らせ")));
+        QVERIFY(texts(item).contains(QStringLiteral("閉じる")));
+        QQuickItem *body = findNamed(item, QStringLiteral("announcementBody"));
+        QVERIFY(item->property("content").toString().startsWith(QStringLiteral("# 見出し")));
+        QVERIFY(!body->property("text").toString().isEmpty());
+        QVERIFY(body->height() > 40);
+        QCOMPARE(body->width(), item->width());
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
+
+    void playerHead_data()
+    {
+        QTest::addColumn<QString>("uuid");
+        QTest::addColumn<bool>("seeded");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("no uuid") << QString() << false << false;
+        QTest::newRow("picture cannot be had") << QStringLiteral("00000000-0000-0000-0000-00000000dead") << false << false;
+        QTest::newRow("picture in the cache") << QStringLiteral("069a79f4-44e9-4726-a5be-fca90e38aaf5") << true << true;
+    }
+    void playerHead()
+    {
+        QFETCH(QString, uuid);
+        QFETCH(bool, seeded);
+        QFETCH(bool, picture);
+        TestSupport::LogCapture log;
+        if (seeded) {
+            const QString path = ImageCache::instance()->filePath(QString::fromLatin1(MinecraftSkinService::headCacheName),
+                                                                  MinecraftSkinService::headUrl(uuid));
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QImage head(128, 128, QImage::Format_ARGB32);
+            head.fill(QColor(0x8d, 0x6e, 0x63));
+            QVERIFY(head.save(path, "PNG"));
+        }
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setInitialProperties({{QStringLiteral("uuid"), uuid}, {QStringLiteral("size"), 28}});
+        view.setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/widgets/PlayerHead.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QQuickItem *root = view.rootObject();
+        QCOMPARE(root->width(), 28.0);
+        QQuickItem *image = findNamed(root, QStringLiteral("headPicture"));
+        QQuickItem *placeholder = findNamed(root, QStringLiteral("headPlaceholder"));
+        if (!uuid.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(image->property("status").toInt() == (picture ? RoundedImage::Ready : RoundedImage::Error), 10000);
+        else
+            QTRY_COMPARE(image->property("status").toInt(), int(RoundedImage::Null));
+        QCOMPARE(image->isVisible(), picture);
+        QCOMPARE(placeholder->isVisible(), !picture);
+        QCOMPARE(placeholder->width(), 28.0);
+        if (picture) {
+            const int expected = qMin(128, qRound(28 * view.devicePixelRatio()));
+            QCOMPARE(static_cast<RoundedImage *>(image)->image().width(), expected);
+        }
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestServerInfoView)
+#include "tst_server_info_view.moc"
