@@ -18,8 +18,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -130,7 +130,8 @@ private slots:
             for (const char *label : {"連絡", "ショップ", "イベント", "ランキング", "アルバム", "取引掲示板",
                                       "お問い合わせ", "ルール", "コマンド", "参加"})
                 QVERIFY2(texts(root).contains(QString::fromUtf8(label)), label);
-            QCOMPARE(findNamed(root, QStringLiteral("statusDot"))->property("color").value<QColor>(), QColor(0x4C, 0xAF, 0x50));
+            QCOMPARE(findNamed(root, QStringLiteral("statusDot"))->property("color").value<QColor>(),
+                     QColor(0x4C, 0xAF, 0x50));
 
             // Arrangement: side by side when wider than tall.
             QQuickItem *menu = findNamed(root, QStringLiteral("menuTile0"))->parentItem();
@@ -188,8 +189,9 @@ private slots:
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(480, 600);
-        view.setInitialProperties({{QStringLiteral("title"), QStringLiteral("メンテナンスのお知らせ")},
-                                   {QStringLiteral("content"), QStringLiteral("# 見出し\n\n- 一つ目\n- 二つ目\n\n> 引用")}});
+        view.setInitialProperties(
+            {{QStringLiteral("title"), QStringLiteral("メンテナンスのお知らせ")},
+             {QStringLiteral("content"), QStringLiteral("# 見出し\n\n- 一つ目\n- 二つ目\n\n> 引用")}});
         view.setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreenAnnouncement.qml")));
         QVERIFY2(view.status() == QQuickView::Ready, qPrintable(log.lines().join('\n')));
         view.show();
@@ -211,8 +213,10 @@ private slots:
         QTest::addColumn<bool>("seeded");
         QTest::addColumn<bool>("picture");
         QTest::newRow("no uuid") << QString() << false << false;
-        QTest::newRow("picture cannot be had") << QStringLiteral("00000000-0000-0000-0000-00000000dead") << false << false;
-        QTest::newRow("picture in the cache") << QStringLiteral("069a79f4-44e9-4726-a5be-fca90e38aaf5") << true << true;
+        QTest::newRow("picture cannot be had")
+            << QStringLiteral("00000000-0000-0000-0000-00000000dead") << false << false;
+        QTest::newRow("picture in the cache")
+            << QStringLiteral("069a79f4-44e9-4726-a5be-fca90e38aaf5") << true << true;
     }
     void playerHead()
     {
@@ -221,8 +225,9 @@ private slots:
         QFETCH(bool, picture);
         TestSupport::LogCapture log;
         if (seeded) {
-            const QString path = ImageCache::instance()->filePath(QString::fromLatin1(MinecraftSkinService::headCacheName),
-                                                                  MinecraftSkinService::headUrl(uuid));
+            const QString path =
+                ImageCache::instance()->filePath(QString::fromLatin1(MinecraftSkinService::headCacheName),
+                                                 MinecraftSkinService::headUrl(uuid));
             QDir().mkpath(QFileInfo(path).absolutePath());
             QImage head(128, 128, QImage::Format_ARGB32);
             head.fill(QColor(0x8d, 0x6e, 0x63));
@@ -240,7 +245,9 @@ private slots:
         QQuickItem *image = findNamed(root, QStringLiteral("headPicture"));
         QQuickItem *placeholder = findNamed(root, QStringLiteral("headPlaceholder"));
         if (!uuid.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(image->property("status").toInt() == (picture ? RoundedImage::Ready : RoundedImage::Error), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(image->property("status").toInt()
+                                         == (picture ? RoundedImage::Ready : RoundedImage::Error),
+                                     10000);
         else
             QTRY_COMPARE(image->property("status").toInt(), int(RoundedImage::Null));
         QCOMPARE(image->isVisible(), picture);

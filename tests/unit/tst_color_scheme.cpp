@@ -61,13 +61,12 @@ void TestColorScheme::fixtureMatchesRoleList()
 {
     const QJsonObject fixture = loadFixture();
     QVERIFY2(!fixture.isEmpty(), kFixture);
-    QCOMPARE(fixture.value("library").toString(),
-             QStringLiteral("@material/material-color-utilities@0.4.0"));
+    QCOMPARE(fixture.value("library").toString(), QStringLiteral("@material/material-color-utilities@0.4.0"));
     const QJsonArray roles = fixture.value("roles").toArray();
     QCOMPARE(roles.size(), qsizetype(material::Role::Count));
     for (size_t i = 0; i < material::roleNames.size(); ++i) {
-        const QString expected = QString::fromUtf8(material::roleNames[i].data(),
-                                                   qsizetype(material::roleNames[i].size()));
+        const QString expected =
+            QString::fromUtf8(material::roleNames[i].data(), qsizetype(material::roleNames[i].size()));
         QCOMPARE(roles.at(qsizetype(i)).toString(), expected);
     }
 }
@@ -78,9 +77,8 @@ void TestColorScheme::themeSeedsArePresent()
     const QJsonObject fixture = loadFixture();
     QVERIFY2(!fixture.isEmpty(), kFixture);
     const QList<QPair<QString, QString>> themes = {
-        {"blue", "FF1E88E5"},  {"light_blue", "FF29B6F6"}, {"green", "FF43A047"},
-        {"mint", "FF4DB6AC"},  {"brown", "FF8D6E63"},      {"orange", "FFFB8C00"},
-        {"lavender", "FF9575CD"}, {"coral", "FFFF6F61"},
+        {"blue", "FF1E88E5"},  {"light_blue", "FF29B6F6"}, {"green", "FF43A047"},    {"mint", "FF4DB6AC"},
+        {"brown", "FF8D6E63"}, {"orange", "FFFB8C00"},     {"lavender", "FF9575CD"}, {"coral", "FFFF6F61"},
     };
     const QJsonArray seeds = fixture.value("seeds").toArray();
     for (const auto &[id, seed] : themes) {
@@ -125,8 +123,8 @@ void TestColorScheme::tonalSpot()
     const material::Scheme scheme = material::tonalSpot(seed, dark);
     QStringList failures;
     for (size_t i = 0; i < scheme.size(); ++i) {
-        const QString role = QString::fromUtf8(material::roleNames[i].data(),
-                                               qsizetype(material::roleNames[i].size()));
+        const QString role =
+            QString::fromUtf8(material::roleNames[i].data(), qsizetype(material::roleNames[i].size()));
         uint32_t want = 0;
         if (!parseArgb(expected.value(role), &want)) {
             failures << QStringLiteral("%1: missing in the fixture").arg(role);

@@ -64,7 +64,9 @@ signals:
     void release();
 };
 
-class RecordingLauncher : public QObject, public UrlLauncher
+class RecordingLauncher
+    : public QObject
+    , public UrlLauncher
 {
     Q_OBJECT
     Q_INTERFACES(UrlLauncher)
@@ -146,8 +148,10 @@ private slots:
         head.setUuid(QStringLiteral("   "));
         QVERIFY(head.source().isEmpty());
         head.setUuid(QStringLiteral("069a79f4-44e9-4726-a5be-fca90e38aaf5"));
-        QCOMPARE(head.source(), MinecraftSkinService::headUrl(QStringLiteral("069a79f4-44e9-4726-a5be-fca90e38aaf5")));
-        QVERIFY(head.source().path().endsWith(QStringLiteral("/avatar/069a79f4-44e9-4726-a5be-fca90e38aaf5/128")));
+        QCOMPARE(head.source(),
+                 MinecraftSkinService::headUrl(QStringLiteral("069a79f4-44e9-4726-a5be-fca90e38aaf5")));
+        QVERIFY(head.source().path().endsWith(
+            QStringLiteral("/avatar/069a79f4-44e9-4726-a5be-fca90e38aaf5/128")));
         QCOMPARE(PlayerHead::cache(), QStringLiteral("zlr_player_heads"));
         const ImageCache::Config config = ImageCache::instance()->config(PlayerHead::cache());
         QCOMPARE(config.maxCount, 500);
@@ -162,16 +166,19 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QRgb>("dot");
         QTest::addColumn<bool>("toggles");
-        QTest::newRow("empty answer") << QStringLiteral("maintenance") << qint64(0) << QStringList()
-                                      << QStringLiteral("メンテナンス中") << ServerInfoScreen::offlineColor << false;
-        QTest::newRow("online, nobody") << QStringLiteral("online") << qint64(0) << QStringList()
-                                        << QStringLiteral("0人が参加中") << ServerInfoScreen::onlineColor << false;
+        QTest::newRow("empty answer")
+            << QStringLiteral("maintenance") << qint64(0) << QStringList() << QStringLiteral("メンテナンス中")
+            << ServerInfoScreen::offlineColor << false;
+        QTest::newRow("online, nobody")
+            << QStringLiteral("online") << qint64(0) << QStringList() << QStringLiteral("0人が参加中")
+            << ServerInfoScreen::onlineColor << false;
         QTest::newRow("online, two") << QStringLiteral("online") << qint64(2)
                                      << QStringList{QStringLiteral("Alex"), QStringLiteral("Steve")}
-                                     << QStringLiteral("2人が参加中") << ServerInfoScreen::onlineColor << true;
-        QTest::newRow("offline with stale names") << QStringLiteral("offline") << qint64(3)
-                                                  << QStringList{QStringLiteral("Alex")}
-                                                  << QStringLiteral("メンテナンス中") << ServerInfoScreen::offlineColor << false;
+                                     << QStringLiteral("2人が参加中") << ServerInfoScreen::onlineColor
+                                     << true;
+        QTest::newRow("offline with stale names")
+            << QStringLiteral("offline") << qint64(3) << QStringList{QStringLiteral("Alex")}
+            << QStringLiteral("メンテナンス中") << ServerInfoScreen::offlineColor << false;
     }
     void statusCard()
     {
@@ -257,8 +264,8 @@ private slots:
         Fixture f;
         f.channels.failing.insert(QStringLiteral("event"));
         QVERIFY(f.channels.calls.isEmpty());
-        QCOMPARE(f.screen.channelLabels(),
-                 (QStringList{QStringLiteral("連絡"), QStringLiteral("ショップ"), QStringLiteral("イベント")}));
+        QCOMPARE(f.screen.channelLabels(), (QStringList{QStringLiteral("連絡"), QStringLiteral("ショップ"),
+                                                        QStringLiteral("イベント")}));
 
         f.screen.start();
         QVERIFY(!f.screen.channelLoaded());
@@ -274,7 +281,8 @@ private slots:
         QCOMPARE(f.screen.announcements().size(), 1);
         const QVariantMap first = f.screen.announcements().first().toMap();
         QCOMPARE(first.value(QStringLiteral("title")).toString(), QStringLiteral("shop news"));
-        QCOMPARE(first.value(QStringLiteral("publishedAtLabel")).toString(), QStringLiteral("5月3日 10時05分"));
+        QCOMPARE(first.value(QStringLiteral("publishedAtLabel")).toString(),
+                 QStringLiteral("5月3日 10時05分"));
         QVERIFY(f.screen.banner().toString().endsWith(QStringLiteral("images/announce_shop.png")));
 
         f.screen.selectTab(2);
@@ -326,8 +334,9 @@ private slots:
         QStringList labels;
         for (const QVariant &t : tiles)
             labels << t.toMap().value(QStringLiteral("label")).toString();
-        QCOMPARE(labels, (QStringList{QStringLiteral("ランキング"), QStringLiteral("アルバム"), QStringLiteral("取引掲示板"),
-                                      QStringLiteral("お問い合わせ"), QStringLiteral("ルール"), QStringLiteral("コマンド")}));
+        QCOMPARE(labels, (QStringList{QStringLiteral("ランキング"), QStringLiteral("アルバム"),
+                                      QStringLiteral("取引掲示板"), QStringLiteral("お問い合わせ"),
+                                      QStringLiteral("ルール"), QStringLiteral("コマンド")}));
         for (int i = 0; i < 3; ++i) {
             QVERIFY(!tiles[i].toMap().value(QStringLiteral("enabled")).toBool());
             f.screen.openTile(i);
@@ -349,19 +358,32 @@ private slots:
 
         const QVariantList pictures = ServerInfoScreen::pictureButtons();
         QCOMPARE(pictures.size(), 4);
-        QVERIFY(pictures[0].toMap().value(QStringLiteral("picture")).toString().endsWith(QStringLiteral("images/discord_button.png")));
-        QVERIFY(pictures[3].toMap().value(QStringLiteral("picture")).toString().endsWith(QStringLiteral("images/donate_button.png")));
+        QVERIFY(pictures[0]
+                    .toMap()
+                    .value(QStringLiteral("picture"))
+                    .toString()
+                    .endsWith(QStringLiteral("images/discord_button.png")));
+        QVERIFY(pictures[3]
+                    .toMap()
+                    .value(QStringLiteral("picture"))
+                    .toString()
+                    .endsWith(QStringLiteral("images/donate_button.png")));
 
         f.screen.openPictureButton(0);
         QCOMPARE(launcher.opened, QList<QUrl>{QUrl(QString::fromUtf8(constants::discordInviteUrl))});
         f.screen.openPictureButton(1);
         QCOMPARE(pushed.last()[1].toString(), QStringLiteral("WebViewScreen"));
-        QCOMPARE(pushed.last()[2].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("公式ホームページ"));
-        QCOMPARE(pushed.last()[2].toMap().value(QStringLiteral("url")).toString(), QString::fromUtf8(constants::websiteUrl));
+        QCOMPARE(pushed.last()[2].toMap().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("公式ホームページ"));
+        QCOMPARE(pushed.last()[2].toMap().value(QStringLiteral("url")).toString(),
+                 QString::fromUtf8(constants::websiteUrl));
         f.screen.openPictureButton(2);
-        QCOMPARE(pushed.last()[2].toMap().value(QStringLiteral("title")).toString(), QStringLiteral("ガイドブック"));
+        QCOMPARE(pushed.last()[2].toMap().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("ガイドブック"));
         const QString wiki = pushed.last()[2].toMap().value(QStringLiteral("url")).toString();
-        QVERIFY(wiki.startsWith(QString::fromUtf8(constants::wikiUrl).chopped(QString::fromUtf8(constants::wikiUrl).endsWith(QLatin1Char('/')) ? 1 : 0)));
+        QVERIFY(wiki.startsWith(
+            QString::fromUtf8(constants::wikiUrl)
+                .chopped(QString::fromUtf8(constants::wikiUrl).endsWith(QLatin1Char('/')) ? 1 : 0)));
         QVERIFY(wiki.endsWith(QStringLiteral("/docs/%E3%81%AF%E3%81%98%E3%82%81%E3%81%AB")));
         QVERIFY(!wiki.contains(QStringLiteral("//docs")));
         f.screen.openPictureButton(3);

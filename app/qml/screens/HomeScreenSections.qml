@@ -34,12 +34,10 @@ Item {
         }
     }
 
-    HomeScreenPlaceholder {
+    ServerInfoScreen {
         objectName: "section2"
         anchors.fill: parent
         visible: sections.selectedIndex === 2
-        label: "ホーム"
-        iconName: "home"
     }
     HomeScreenPlaceholder {
         objectName: "section3"

@@ -71,13 +71,14 @@ QCoro::Task<> showAnnouncement(QString title, QString content)
 
 ServerInfoScreen::ServerInfoScreen(QObject *parent)
     : ServerInfoScreen(nullptr, {}, parent)
-{
-}
+{}
 
-ServerInfoScreen::ServerInfoScreen(AppDataProvider *appData, AnnouncementFetcher fetchAnnouncements, QObject *parent)
+ServerInfoScreen::ServerInfoScreen(AppDataProvider *appData, AnnouncementFetcher fetchAnnouncements,
+                                   QObject *parent)
     : QObject(parent)
     , _appData(appData)
-    , _fetchAnnouncements(fetchAnnouncements ? std::move(fetchAnnouncements) : AnnouncementFetcher(fetchFromBackend))
+    , _fetchAnnouncements(fetchAnnouncements ? std::move(fetchAnnouncements)
+                                             : AnnouncementFetcher(fetchFromBackend))
 {
     if (AppDataProvider *data = this->appData())
         connect(data, &AppDataProvider::changed, this, &ServerInfoScreen::changed);
@@ -294,13 +295,13 @@ void ServerInfoScreen::openPictureButton(int index)
         break;
     case 1:
         Navigator::instance()->open(QStringLiteral("WebViewScreen"),
-            {{QStringLiteral("title"), QStringLiteral("公式ホームページ")},
-             {QStringLiteral("url"), QString::fromUtf8(constants::websiteUrl)}});
+                                    {{QStringLiteral("title"), QStringLiteral("公式ホームページ")},
+                                     {QStringLiteral("url"), QString::fromUtf8(constants::websiteUrl)}});
         break;
     case 2:
         Navigator::instance()->open(QStringLiteral("WebViewScreen"),
-            {{QStringLiteral("title"), QStringLiteral("ガイドブック")},
-             {QStringLiteral("url"), wikiGuideUrl().toString(QUrl::FullyEncoded)}});
+                                    {{QStringLiteral("title"), QStringLiteral("ガイドブック")},
+                                     {QStringLiteral("url"), wikiGuideUrl().toString(QUrl::FullyEncoded)}});
         break;
     case 3:
         Navigator::instance()->open(QStringLiteral("DonationScreen"));

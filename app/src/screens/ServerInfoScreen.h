@@ -49,7 +49,8 @@ public:
 
     // The shell's notifier and the backend.
     explicit ServerInfoScreen(QObject *parent = nullptr);
-    ServerInfoScreen(AppDataProvider *appData, AnnouncementFetcher fetchAnnouncements, QObject *parent = nullptr);
+    ServerInfoScreen(AppDataProvider *appData, AnnouncementFetcher fetchAnnouncements,
+                     QObject *parent = nullptr);
 
     bool hasStatus() const;
     bool online() const;

@@ -78,7 +78,8 @@ void RoundedImage::reload()
             _status = Loading;
             emit statusChanged();
             update();
-            fetch(this, _cache.isEmpty() ? QString::fromLatin1(ImageCache::defaultCache) : _cache, _source, generation);
+            fetch(this, _cache.isEmpty() ? QString::fromLatin1(ImageCache::defaultCache) : _cache, _source,
+                  generation);
             return;
         }
         QString path = _source.isLocalFile() ? _source.toLocalFile() : _source.toString();
@@ -105,7 +106,8 @@ QCoro::Task<> RoundedImage::fetch(RoundedImage *item, QString cache, QUrl url, i
 void RoundedImage::finish(QImage image)
 {
     if (!image.isNull() && _decodeSize > 0)
-        image = image.scaled(QSize(_decodeSize, _decodeSize), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        image = image.scaled(QSize(_decodeSize, _decodeSize), Qt::KeepAspectRatioByExpanding,
+                             Qt::SmoothTransformation);
     _image = image;
     _status = _image.isNull() ? Error : Ready;
     emit statusChanged();

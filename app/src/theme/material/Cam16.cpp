@@ -18,11 +18,9 @@ ViewingConditions ViewingConditions::make()
     const double gW = xyz[0] * -0.250268 + xyz[1] * 1.204414 + xyz[2] * 0.045854;
     const double bW = xyz[0] * -0.002079 + xyz[1] * 0.048952 + xyz[2] * 0.953127;
     const double f = 0.8 + surround / 10.0;
-    const double c = f >= 0.9 ? lerp(0.59, 0.69, (f - 0.9) * 10.0)
-                              : lerp(0.525, 0.59, (f - 0.8) * 10.0);
-    double d = discountingIlluminant
-                   ? 1.0
-                   : f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0));
+    const double c = f >= 0.9 ? lerp(0.59, 0.69, (f - 0.9) * 10.0) : lerp(0.525, 0.59, (f - 0.8) * 10.0);
+    double d =
+        discountingIlluminant ? 1.0 : f * (1.0 - (1.0 / 3.6) * std::exp((-adaptingLuminance - 42.0) / 92.0));
     d = d > 1.0 ? 1.0 : d < 0.0 ? 0.0 : d;
     const double nc = f;
     const Vec3 rgbD = {

@@ -84,8 +84,7 @@ Vec3 matrixMultiply(const Vec3 &row, const std::array<Vec3, 3> &matrix)
 
 uint32_t argbFromRgb(int red, int green, int blue)
 {
-    return 0xFF000000u | (uint32_t(red & 255) << 16) | (uint32_t(green & 255) << 8)
-           | uint32_t(blue & 255);
+    return 0xFF000000u | (uint32_t(red & 255) << 16) | (uint32_t(green & 255) << 8) | uint32_t(blue & 255);
 }
 
 double linearized(int rgbComponent)

@@ -31,11 +31,10 @@ double DynamicColor::foregroundTone(double bgTone, double ratio)
     if (preferLighter) {
         // Handles the case where neither the lighter nor the darker tone
         // reaches a high requested ratio and both are about equally far.
-        const bool negligibleDifference = std::abs(lighterRatio - darkerRatio) < 0.1
-                                          && lighterRatio < ratio && darkerRatio < ratio;
-        return lighterRatio >= ratio || lighterRatio >= darkerRatio || negligibleDifference
-                   ? lighterTone
-                   : darkerTone;
+        const bool negligibleDifference =
+            std::abs(lighterRatio - darkerRatio) < 0.1 && lighterRatio < ratio && darkerRatio < ratio;
+        return lighterRatio >= ratio || lighterRatio >= darkerRatio || negligibleDifference ? lighterTone
+                                                                                            : darkerTone;
     }
     return darkerRatio >= ratio || darkerRatio >= lighterRatio ? darkerTone : lighterTone;
 }

@@ -10,7 +10,10 @@ namespace material {
 class TonalPalette
 {
 public:
-    TonalPalette(double hue, double chroma) : m_hue(hue), m_chroma(chroma) {}
+    TonalPalette(double hue, double chroma)
+        : m_hue(hue)
+        , m_chroma(chroma)
+    {}
 
     double hue() const { return m_hue; }
     double chroma() const { return m_chroma; }

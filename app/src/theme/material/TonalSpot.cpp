@@ -17,12 +17,30 @@ namespace {
 using S = DynamicScheme;
 
 // Palettes.
-const TonalPalette &primaryPalette(const S &s) { return s.primaryPalette; }
-const TonalPalette &secondaryPalette(const S &s) { return s.secondaryPalette; }
-const TonalPalette &tertiaryPalette(const S &s) { return s.tertiaryPalette; }
-const TonalPalette &neutralPalette(const S &s) { return s.neutralPalette; }
-const TonalPalette &neutralVariantPalette(const S &s) { return s.neutralVariantPalette; }
-const TonalPalette &errorPalette(const S &s) { return s.errorPalette; }
+const TonalPalette &primaryPalette(const S &s)
+{
+    return s.primaryPalette;
+}
+const TonalPalette &secondaryPalette(const S &s)
+{
+    return s.secondaryPalette;
+}
+const TonalPalette &tertiaryPalette(const S &s)
+{
+    return s.tertiaryPalette;
+}
+const TonalPalette &neutralPalette(const S &s)
+{
+    return s.neutralPalette;
+}
+const TonalPalette &neutralVariantPalette(const S &s)
+{
+    return s.neutralVariantPalette;
+}
+const TonalPalette &errorPalette(const S &s)
+{
+    return s.errorPalette;
+}
 
 constexpr TonePolarity nearer = TonePolarity::nearer;
 
@@ -79,9 +97,10 @@ const DynamicColor &surfaceDim()
     static const DynamicColor color{
         .name = "surface_dim",
         .palette = neutralPalette,
-        .tone = [](const S &s) {
-            return s.isDark ? 6.0 : ContrastCurve{87, 87, 80, 75}.get(s.contrastLevel);
-        },
+        .tone =
+            [](const S &s) {
+                return s.isDark ? 6.0 : ContrastCurve{87, 87, 80, 75}.get(s.contrastLevel);
+            },
         .isBackground = true,
     };
     return color;
@@ -92,9 +111,10 @@ const DynamicColor &surfaceBright()
     static const DynamicColor color{
         .name = "surface_bright",
         .palette = neutralPalette,
-        .tone = [](const S &s) {
-            return s.isDark ? ContrastCurve{24, 24, 29, 34}.get(s.contrastLevel) : 98.0;
-        },
+        .tone =
+            [](const S &s) {
+                return s.isDark ? ContrastCurve{24, 24, 29, 34}.get(s.contrastLevel) : 98.0;
+            },
         .isBackground = true,
     };
     return color;
@@ -105,9 +125,10 @@ const DynamicColor &surfaceContainerLowest()
     static const DynamicColor color{
         .name = "surface_container_lowest",
         .palette = neutralPalette,
-        .tone = [](const S &s) {
-            return s.isDark ? ContrastCurve{4, 4, 2, 0}.get(s.contrastLevel) : 100.0;
-        },
+        .tone =
+            [](const S &s) {
+                return s.isDark ? ContrastCurve{4, 4, 2, 0}.get(s.contrastLevel) : 100.0;
+            },
         .isBackground = true,
     };
     return color;
@@ -118,10 +139,11 @@ const DynamicColor &surfaceContainerLow()
     static const DynamicColor color{
         .name = "surface_container_low",
         .palette = neutralPalette,
-        .tone = [](const S &s) {
-            return s.isDark ? ContrastCurve{10, 10, 11, 12}.get(s.contrastLevel)
-                            : ContrastCurve{96, 96, 96, 95}.get(s.contrastLevel);
-        },
+        .tone =
+            [](const S &s) {
+                return s.isDark ? ContrastCurve{10, 10, 11, 12}.get(s.contrastLevel)
+                                : ContrastCurve{96, 96, 96, 95}.get(s.contrastLevel);
+            },
         .isBackground = true,
     };
     return color;
@@ -132,10 +154,11 @@ const DynamicColor &surfaceContainer()
     static const DynamicColor color{
         .name = "surface_container",
         .palette = neutralPalette,
-        .tone = [](const S &s) {
-            return s.isDark ? ContrastCurve{12, 12, 16, 20}.get(s.contrastLevel)
-                            : ContrastCurve{94, 94, 92, 90}.get(s.contrastLevel);
-        },
+        .tone =
+            [](const S &s) {
+                return s.isDark ? ContrastCurve{12, 12, 16, 20}.get(s.contrastLevel)
+                                : ContrastCurve{94, 94, 92, 90}.get(s.contrastLevel);
+            },
         .isBackground = true,
     };
     return color;
@@ -146,10 +169,11 @@ const DynamicColor &surfaceContainerHigh()
     static const DynamicColor color{
         .name = "surface_container_high",
         .palette = neutralPalette,
-        .tone = [](const S &s) {
-            return s.isDark ? ContrastCurve{17, 17, 21, 25}.get(s.contrastLevel)
-                            : ContrastCurve{92, 92, 88, 85}.get(s.contrastLevel);
-        },
+        .tone =
+            [](const S &s) {
+                return s.isDark ? ContrastCurve{17, 17, 21, 25}.get(s.contrastLevel)
+                                : ContrastCurve{92, 92, 88, 85}.get(s.contrastLevel);
+            },
         .isBackground = true,
     };
     return color;
@@ -160,10 +184,11 @@ const DynamicColor &surfaceContainerHighest()
     static const DynamicColor color{
         .name = "surface_container_highest",
         .palette = neutralPalette,
-        .tone = [](const S &s) {
-            return s.isDark ? ContrastCurve{22, 22, 26, 30}.get(s.contrastLevel)
-                            : ContrastCurve{90, 90, 84, 80}.get(s.contrastLevel);
-        },
+        .tone =
+            [](const S &s) {
+                return s.isDark ? ContrastCurve{22, 22, 26, 30}.get(s.contrastLevel)
+                                : ContrastCurve{90, 90, 84, 80}.get(s.contrastLevel);
+            },
         .isBackground = true,
     };
     return color;
@@ -541,14 +566,43 @@ using ColorGetter = const DynamicColor &(*)();
 
 // Indexed by Role.
 constexpr std::array<ColorGetter, size_t(Role::Count)> kRoleColors = {
-    primary, onPrimary, primaryContainer, onPrimaryContainer, inversePrimary,
-    secondary, onSecondary, secondaryContainer, onSecondaryContainer,
-    tertiary, onTertiary, tertiaryContainer, onTertiaryContainer,
-    error, onError, errorContainer, onErrorContainer,
-    background, onBackground, surface, onSurface, surfaceVariant, onSurfaceVariant,
-    inverseSurface, inverseOnSurface, outline, outlineVariant, shadow, scrim, surfaceTint,
-    surfaceDim, surfaceBright, surfaceContainerLowest, surfaceContainerLow, surfaceContainer,
-    surfaceContainerHigh, surfaceContainerHighest,
+    primary,
+    onPrimary,
+    primaryContainer,
+    onPrimaryContainer,
+    inversePrimary,
+    secondary,
+    onSecondary,
+    secondaryContainer,
+    onSecondaryContainer,
+    tertiary,
+    onTertiary,
+    tertiaryContainer,
+    onTertiaryContainer,
+    error,
+    onError,
+    errorContainer,
+    onErrorContainer,
+    background,
+    onBackground,
+    surface,
+    onSurface,
+    surfaceVariant,
+    onSurfaceVariant,
+    inverseSurface,
+    inverseOnSurface,
+    outline,
+    outlineVariant,
+    shadow,
+    scrim,
+    surfaceTint,
+    surfaceDim,
+    surfaceBright,
+    surfaceContainerLowest,
+    surfaceContainerLow,
+    surfaceContainer,
+    surfaceContainerHigh,
+    surfaceContainerHighest,
 };
 
 } // namespace
