@@ -18,12 +18,6 @@ namespace {
 
 using View = HomeScreen::View;
 
-QCoro::Task<int> finished(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return 0;
-}
-
 // A window with one view of the module in it, sized like the application's window.
 class ViewHost
 {
@@ -72,7 +66,7 @@ private:
         stack.rules.completeOnboarding();
         stack.rules.agreeRules();
         stack.rules.load();
-        QVERIFY(!runTask(finished(stack.authProvider->refreshAccount())).error);
+        QVERIFY(!runTask(done(stack.authProvider->refreshAccount())).error);
     }
 
 private slots:
@@ -148,7 +142,7 @@ private slots:
             stack.rules.load();
         if (!me.isEmpty() && user != QLatin1String("none")) {
             stack.me = me;
-            QVERIFY(!runTask(finished(stack.authProvider->refreshAccount())).error);
+            QVERIFY(!runTask(done(stack.authProvider->refreshAccount())).error);
             QVERIFY(stack.authProvider->hasAccount());
         }
 
@@ -197,7 +191,7 @@ private slots:
         // Signing out from a section shows the sign-in screen at once, above any open screen.
         const std::optional<IdentityUser> user = stack.identity.current;
         const int popAllsBefore = stack.navigator.popAlls;
-        QVERIFY(!runTask(finished(stack.authProvider->signOut())).error);
+        QVERIFY(!runTask(done(stack.authProvider->signOut())).error);
         QCOMPARE(home.view(), View::Login);
         QCOMPARE(stack.navigator.popAlls, popAllsBefore + 1);
         // Signing in again shows the section that was selected before.
@@ -303,7 +297,7 @@ private slots:
 
         // A gate taking the window, then leaving it, also brings the sections back anew.
         QPointer<QQuickItem> before = host.find(QStringLiteral("section4"));
-        QVERIFY(!runTask(finished(stack.authProvider->signOut())).error);
+        QVERIFY(!runTask(done(stack.authProvider->signOut())).error);
         QCOMPARE(home->view(), View::Login);
         QTRY_VERIFY(before.isNull());
         stack.identity.setCurrent(stack.identity.byEmail[QStringLiteral("done@example.com")].user);

@@ -21,17 +21,6 @@
 
 namespace {
 
-QCoro::Task<int> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return 0;
-}
-template<class T> QCoro::Task<int> done(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-    co_return 0;
-}
-
 // The failure a finished task ended with: "<Kind>|<code>|<message>", or "" when it succeeded.
 template<class T> QString failureOf(const TaskOutcome<T> &out)
 {

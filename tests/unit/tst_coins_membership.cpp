@@ -82,18 +82,6 @@ SubscriptionStatus status(bool member, bool autoRenew = false, const char *mcNam
     return s;
 }
 
-QCoro::Task<int> asInt(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return 0;
-}
-
-// Runs a task without a value to its end.
-TaskOutcome<int> runVoid(QCoro::Task<> task)
-{
-    return runTask(asInt(std::move(task)));
-}
-
 bool storedFlag()
 {
     return CacheService::getBool(QLatin1String(CacheKeys::isSubscriptionCache));
@@ -219,7 +207,7 @@ private slots:
         PurchasesProvider coins([&answers] { return answers.next(); });
         QCOMPARE(coins.coinBalanceLabel(), QStringLiteral("\u2014"));
         QSignalSpy changed(&coins, &PurchasesProvider::changed);
-        runVoid(coins.refreshCoinBalance());
+        runTask(done(coins.refreshCoinBalance()));
         QCOMPARE(answers.count(), 0); // nobody signed in: no request
         QCOMPARE(changed.count(), 1);
         QVERIFY(!coins.coinBalance());
@@ -312,7 +300,7 @@ private slots:
         PendingAnswers<SubscriptionStatus> answers;
         SubscriptionProvider membership([&answers] { return answers.next(); });
         QSignalSpy changed(&membership, &SubscriptionProvider::changed);
-        runVoid(membership.loadCached());
+        runTask(done(membership.loadCached()));
         QCOMPARE(changed.count(), 1);
         QVERIFY(membership.subscription().isSubscription);
         QCOMPARE(membership.subscription().periodLabel, QStringLiteral("1か月"));
@@ -332,7 +320,7 @@ private slots:
         membership._apply(status(false));
         CacheService::setBool(QLatin1String(CacheKeys::isSubscriptionCache), true);
         QSignalSpy changed(&membership, &SubscriptionProvider::changed);
-        runVoid(membership.loadCached());
+        runTask(done(membership.loadCached()));
         QCOMPARE(changed.count(), 0);
         QVERIFY(!membership.subscription().isSubscription);
     }
@@ -403,7 +391,7 @@ private slots:
         PendingAnswers<SubscriptionStatus> answers;
         SubscriptionProvider membership({}, [&answers](bool) { return answers.next(); });
         membership._apply(status(true, true));
-        auto task = asInt(membership.setAutoRenew(false));
+        auto task = done(membership.setAutoRenew(false));
         answers.fail(0, ApiException(QStringLiteral("insufficient_coins"), QStringLiteral("x")));
         auto out = runTask(std::move(task));
         QVERIFY(out.error);

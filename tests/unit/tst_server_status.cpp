@@ -20,11 +20,6 @@ QJsonObject json(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
-QCoro::Task<int> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return 0;
-}
 QCoro::Task<ServerStatus> fails()
 {
     throw NetworkException(QStringLiteral("down"));

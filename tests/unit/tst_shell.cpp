@@ -20,14 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-QCoro::Task<int> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return 0;
-}
-} // namespace
-
 class TestShell : public QObject
 {
     Q_OBJECT

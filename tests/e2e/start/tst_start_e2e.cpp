@@ -40,12 +40,6 @@ QString backendBase()
         .arg(qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT"));
 }
 
-QCoro::Task<int> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return 0;
-}
-
 // The secure store as a map that outlives a client, so a second client plays a restart.
 class MemorySecureStore
     : public QObject

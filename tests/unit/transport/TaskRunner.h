@@ -32,3 +32,16 @@ template<class T> TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs = 20
     (void)QTest::qWaitFor([&out] { return out.finished; }, timeoutMs);
     return out;
 }
+
+// A task reduced to "it finished" (0) or its exception, so runTask can run tasks without a
+// value, and tests that only care about the outcome can drop a value.
+inline QCoro::Task<int> done(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return 0;
+}
+template<class T> QCoro::Task<int> done(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+    co_return 0;
+}
