@@ -46,11 +46,9 @@ Item {
         label: "ギルド"
         iconName: "group"
     }
-    HomeScreenPlaceholder {
+    PlayerScreen {
         objectName: "section4"
         anchors.fill: parent
         visible: sections.selectedIndex === 4
-        label: "プレイヤー"
-        iconName: "person"
     }
 }

@@ -2,7 +2,9 @@ import QtQuick
 import Zelora
 
 // Segmented buttons: one choice among a few labels; the selected segment is filled with the
-// secondary container and shows a check. `activated(index)` fires on a user's choice.
+// secondary container and shows a check. `activated(index)` fires on a user's choice; the
+// owner keeps the value and binds `currentIndex` to it, so the selection always shows the
+// owner's state (a refused choice springs back).
 Item {
     id: group
     property var labels: []
@@ -92,7 +94,6 @@ Item {
             const i = group.indexAt(eventPoint.position.x)
             if (i < 0 || !group.enabled)
                 return
-            group.currentIndex = i
             group.activated(i)
         }
     }

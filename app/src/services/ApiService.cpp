@@ -137,8 +137,19 @@ struct ApiService::Answer
     QString errorText;
 };
 
+namespace {
+ApiService *replacement = nullptr;
+}
+
+void ApiService::setInstance(ApiService *service)
+{
+    replacement = service;
+}
+
 ApiService &ApiService::instance()
 {
+    if (replacement)
+        return *replacement;
     // Created on first use and kept for the life of the process, with its connections.
     static ApiService *service = new ApiService(QString::fromUtf8(constants::apiBaseUrl));
     return *service;

@@ -36,6 +36,9 @@ public:
     static constexpr std::chrono::milliseconds defaultAnswerTimeout{15000};
 
     static ApiService &instance();
+    // Puts another client in the shared one's place (tests, a stack on other ports); nullptr
+    // restores the shared one.
+    static void setInstance(ApiService *service);
 
     // `answerTimeout` limits only the wait for the start of an answer (status line and headers).
     explicit ApiService(QString baseUrl, std::chrono::milliseconds answerTimeout = defaultAnswerTimeout,
