@@ -62,6 +62,32 @@ std::string headImageUrl(const std::string &publicBaseUrl, const std::string &mc
     return publicBaseUrl + "/heads/avatar/" + mcUuid + "/128";
 }
 
+Json devices(Database &db, std::int64_t accountId, const Clock &clock)
+{
+    Json active = Json::array();
+    Json history = Json::array();
+    const std::string activeSince = Clock::toIso(clock.now() - activeDeviceDays * 86400);
+    auto st = db.prepare("SELECT udid, platform, first_seen, last_seen FROM devices WHERE account_id = ?"
+                         " ORDER BY last_seen DESC");
+    st.bind(1, accountId);
+    while (st.step()) {
+        Json device = {{"udid", st.text(0)},
+                       {"platform", st.text(1)},
+                       {"first_seen", st.text(2)},
+                       {"last_seen", st.text(3)}};
+        (st.text(3) >= activeSince ? active : history).push_back(std::move(device));
+    }
+    return {{"active", active}, {"history", history}};
+}
+
+std::int64_t pointBalance(Database &db, std::int64_t accountId, const std::string &target)
+{
+    return db
+        .scalar("SELECT coalesce(sum(amount), 0) FROM point_transactions WHERE account_id = ? AND target = ?",
+                accountId, target)
+        .value_or(0);
+}
+
 Json record(Database &db, std::int64_t accountId, const Clock &clock, const std::string &publicBaseUrl)
 {
     Json account = Json::object();
@@ -126,27 +152,8 @@ Json record(Database &db, std::int64_t accountId, const Clock &clock, const std:
                                 {"visibility", st.text(3)}};
     }
 
-    Json active = Json::array();
-    Json history = Json::array();
-    {
-        const std::string activeSince = Clock::toIso(clock.now() - activeDeviceDays * 86400);
-        auto st = db.prepare("SELECT udid, platform, first_seen, last_seen FROM devices WHERE account_id = ?"
-                             " ORDER BY last_seen DESC");
-        st.bind(1, accountId);
-        while (st.step()) {
-            Json device = {{"udid", st.text(0)},
-                           {"platform", st.text(1)},
-                           {"first_seen", st.text(2)},
-                           {"last_seen", st.text(3)}};
-            (st.text(3) >= activeSince ? active : history).push_back(std::move(device));
-        }
-    }
-    account["devices"] = {{"active", active}, {"history", history}};
-
-    account["profile_card"]["points"] = db.scalar("SELECT coalesce(sum(amount), 0) FROM point_transactions "
-                                                  "WHERE account_id = ? AND target = 'main'",
-                                                  accountId)
-                                            .value_or(0);
+    account["devices"] = devices(db, accountId, clock);
+    account["profile_card"]["points"] = pointBalance(db, accountId, "main");
 
     Json titles = Json::array();
     {

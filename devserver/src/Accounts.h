@@ -29,4 +29,10 @@ Json subscription(Database &db, std::int64_t accountId, const Clock &clock);
 // A device counts as signed in while it synced within this many days.
 constexpr std::int64_t activeDeviceDays = 30;
 
+// The account's devices as the record shows them: {"active": [...], "history": [...]}.
+Json devices(Database &db, std::int64_t accountId, const Clock &clock);
+
+// Point balance of one of the account's game accounts ("main" or "sub").
+std::int64_t pointBalance(Database &db, std::int64_t accountId, const std::string &target);
+
 } // namespace accounts

@@ -86,7 +86,7 @@ DevServer::DevServer(const std::string &databasePath, ServerSettings settings)
     if (!isSeeded(_db)) {
         Transaction tx(_db);
         if (_settings.seed)
-            seedDatabase(_db, _clock);
+            seedDatabase(_db, _clock, _settings.publicBaseUrl);
         else
             markSeeded(_db);
         tx.commit();

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,20 +176,35 @@ CREATE TABLE oauth_codes (
     expires_at TEXT NOT NULL
 );
 )sql",
+        // 3: coin balances, and who was on the other side of a point booking.
+        R"sql(
+ALTER TABLE accounts ADD COLUMN coins INTEGER NOT NULL DEFAULT 0 CHECK (coins >= 0);
+
+ALTER TABLE point_transactions ADD COLUMN direction TEXT
+    CHECK (direction IN ('purchase', 'sale', 'sent', 'received'));
+ALTER TABLE point_transactions ADD COLUMN peer_name TEXT;
+ALTER TABLE point_transactions ADD COLUMN peer_uuid TEXT;
+)sql",
     };
     return all;
 }
 
 } // namespace
 
-void migrate(Database &db)
+int latestSchemaVersion()
+{
+    return static_cast<int>(steps().size());
+}
+
+void migrate(Database &db, std::optional<int> upToVersion)
 {
     const auto &all = steps();
     if (db.userVersion() > static_cast<int>(all.size()))
         throw DatabaseError("the database was written by a newer devserver (schema "
                             + std::to_string(db.userVersion()) + ", this program knows "
                             + std::to_string(all.size()) + ")");
-    for (int version = db.userVersion(); version < static_cast<int>(all.size()); ++version) {
+    const int target = std::min(upToVersion.value_or(latestSchemaVersion()), latestSchemaVersion());
+    for (int version = db.userVersion(); version < target; ++version) {
         Transaction tx(db);
         db.exec(all[static_cast<size_t>(version)]);
         db.setUserVersion(version + 1);

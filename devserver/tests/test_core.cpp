@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "Migrations.h"
 #include "Router.h"
 #include "Sha256.h"
 #include "TokenVerifier.h"
@@ -189,22 +190,23 @@ TEST(Schema, UpgradesAnOlderDatabaseAndKeepsItsData)
                       / ("devserver-older-schema-" + std::to_string(::getpid()) + ".sqlite");
     std::filesystem::remove(path);
     {
-        DevServer first(path.string(), ServerSettings{});
-    }
-    {
-        // Roll the file back to the first schema step, as an older devserver left it.
+        // The file as a devserver that knew only the first schema step left it, seeded.
         Database db(path.string());
-        db.exec("DROP TABLE oauth_codes");
-        db.setUserVersion(1);
+        migrate(db, 1);
+        db.run("INSERT INTO meta (key, value) VALUES ('seeded', '1')");
         db.run("INSERT INTO accounts (uid, created_at) VALUES ('old-user', '2024-01-01T00:00:00Z')");
+        db.run("INSERT INTO announcements (channel, title, content, published_at)"
+               " VALUES ('admin', 'old news', '', '2024-01-01T00:00:00Z')");
     }
     {
         DevServer upgraded(path.string(), ServerSettings{});
     }
     Database db(path.string());
-    EXPECT_GT(db.userVersion(), 1);
+    EXPECT_EQ(db.userVersion(), latestSchemaVersion());
     EXPECT_TRUE(db.scalar("SELECT 1 FROM sqlite_master WHERE name = 'oauth_codes'").has_value());
     EXPECT_TRUE(db.scalar("SELECT 1 FROM accounts WHERE uid = 'old-user'").has_value());
-    EXPECT_TRUE(db.scalar("SELECT 1 FROM announcements").has_value()) << "seeded on first start, not wiped";
+    EXPECT_TRUE(db.scalar("SELECT 1 FROM announcements WHERE title = 'old news'").has_value());
+    EXPECT_FALSE(db.scalar("SELECT 1 FROM accounts WHERE uid = 'seed-sakura'").has_value())
+        << "a seeded file is not seeded again";
     std::filesystem::remove(path);
 }

@@ -74,6 +74,10 @@ TEST_F(HttpBasics, EveryEndpointNeedsAValidToken)
         {"DELETE", "/account/links/discord"},
         {"GET", "/server/status"},
         {"GET", "/announcements?channel=admin"},
+        {"GET", "/points/balance?target=main"},
+        {"GET", "/points/transactions?target=main&page=1"},
+        {"GET", "/players/Steve"},
+        {"GET", "/store/coins"},
     };
     for (const auto &[method, path] : endpoints) {
         for (const auto &row : tokens) {
@@ -103,7 +107,8 @@ TEST_F(HttpBasics, BannedAccountsAreRefusedButSyncStillAnswers)
     const auto sync = post("/auth/sync", token, {{"udid", "fp-2"}});
     ASSERT_EQ(sync.status, 200);
     EXPECT_EQ(sync.json["is_banned"], true);
-    for (const char *path : {"/account/me", "/server/status", "/announcements?channel=admin", "/slime.php"}) {
+    for (const char *path : {"/account/me", "/server/status", "/announcements?channel=admin", "/slime.php",
+                             "/points/balance?target=main", "/players/Steve", "/store/coins"}) {
         SCOPED_TRACE(path);
         const auto reply = get(path, token);
         EXPECT_EQ(reply.status, 403);

@@ -10,6 +10,9 @@ void addDevRoutes(Router &router);
 void addOAuthRoutes(Router &router);
 void addSiteRoutes(Router &router);
 void addHeadRoutes(Router &router);
+void addPointRoutes(Router &router);
+void addPlayerRoutes(Router &router);
+void addStoreRoutes(Router &router);
 
 inline void addAllRoutes(Router &router)
 {
@@ -20,4 +23,7 @@ inline void addAllRoutes(Router &router)
     addOAuthRoutes(router);
     addSiteRoutes(router);
     addHeadRoutes(router);
+    addPointRoutes(router);
+    addPlayerRoutes(router);
+    addStoreRoutes(router);
 }

@@ -115,7 +115,9 @@ void clearSubscription(Context &ctx)
     ctx.ok(accounts::subscription(ctx.db, id, ctx.clock));
 }
 
-// Books points for one of the account's game accounts, as the game server does.
+// Books points for one of the account's game accounts, as the game server does. The sign of
+// `amount` says which way the points went; the optional `direction` names the kind of
+// booking ("purchase", "sale", "sent", "received") and must agree with that sign.
 void addPoints(Context &ctx)
 {
     const auto id = accountOf(ctx);
@@ -125,14 +127,51 @@ void addPoints(Context &ctx)
     if (!amount || *amount == 0 || *amount < -1000000000 || *amount > 1000000000)
         throw ApiError::validation("amount は0以外の整数で指定してください");
     const auto reason = field::optionalString(body, "reason", 200).value_or("運営による付与");
-    ctx.db.run("INSERT INTO point_transactions (account_id, target, amount, reason, occurred_at) VALUES (?, "
-               "?, ?, ?, ?)",
-               id, target, *amount, reason, ctx.clock.nowIso());
-    ctx.ok({{"points", ctx.db
-                           .scalar("SELECT coalesce(sum(amount), 0) FROM point_transactions"
-                                   " WHERE account_id = ? AND target = ?",
-                                   id, target)
-                           .value_or(0)}});
+    const auto direction = field::optionalString(body, "direction", 16);
+    if (direction) {
+        const auto kind = field::oneOf(body, "direction", {"purchase", "sale", "sent", "received"});
+        const bool outgoing = kind == "purchase" || kind == "sent";
+        if (outgoing != (*amount < 0))
+            throw ApiError::validation("amount の符号が direction と合いません");
+    }
+    const auto peerName = field::optionalString(body, "peer_name", 64);
+    const auto peerUuid = field::optionalString(body, "peer_uuid", 64);
+    ctx.db.run("INSERT INTO point_transactions (account_id, target, amount, reason, occurred_at, direction,"
+               " peer_name, peer_uuid) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+               id, target, *amount, reason, ctx.clock.nowIso(), direction, peerName, peerUuid);
+    ctx.ok({{"points", accounts::pointBalance(ctx.db, id, target)}});
+}
+
+// Sets the account's coin balance, as a booked payment or a purchase would change it.
+void setCoins(Context &ctx)
+{
+    const auto id = accountOf(ctx);
+    const auto balance = field::optionalInteger(ctx.body(), "balance");
+    // The client reads numbers as doubles: stay where every integer is exact.
+    if (!balance || *balance < 0 || *balance > 9007199254740991LL)
+        throw ApiError::validation("balance は0以上の整数で指定してください");
+    ctx.db.run("UPDATE accounts SET coins = ? WHERE id = ?", *balance, id);
+    ctx.ok({{"balance", *balance}});
+}
+
+// Records a device of the account as last seen some days ago, so that the device history
+// can be filled without waiting.
+void addDevice(Context &ctx)
+{
+    const auto id = accountOf(ctx);
+    const Json &body = ctx.body();
+    const auto udid = field::requiredString(body, "udid", 128);
+    const auto platform = field::optionalString(body, "platform", 32).value_or("windows");
+    const auto days = field::optionalInteger(body, "last_seen_days_ago").value_or(0);
+    if (days < 0 || days > 3650)
+        throw ApiError::validation("last_seen_days_ago は0から3650までです");
+    const auto seen = Clock::toIso(ctx.clock.now() - days * 86400);
+    ctx.db.run(
+        "INSERT INTO devices (account_id, udid, platform, first_seen, last_seen) VALUES (?, ?, ?, ?, ?)"
+        " ON CONFLICT (account_id, udid) DO UPDATE SET platform = excluded.platform,"
+        " last_seen = excluded.last_seen, first_seen = min(first_seen, excluded.last_seen)",
+        id, udid, platform, seen, seen);
+    ctx.ok(accounts::devices(ctx.db, id, ctx.clock));
 }
 
 void setBan(Context &ctx, bool banned)
@@ -148,7 +187,7 @@ void reset(Context &ctx)
     Transaction tx(ctx.db);
     clearAllData(ctx.db);
     if (seed)
-        seedDatabase(ctx.db, ctx.clock);
+        seedDatabase(ctx.db, ctx.clock, ctx.services.settings.publicBaseUrl);
     else
         markSeeded(ctx.db);
     tx.commit();
@@ -198,6 +237,8 @@ void addDevRoutes(Router &router)
     router.add("PUT", "/dev/accounts/{uid}/subscription", Access::Dev, setSubscription);
     router.add("DELETE", "/dev/accounts/{uid}/subscription", Access::Dev, clearSubscription);
     router.add("POST", "/dev/accounts/{uid}/points", Access::Dev, addPoints);
+    router.add("PUT", "/dev/accounts/{uid}/coins", Access::Dev, setCoins);
+    router.add("POST", "/dev/accounts/{uid}/devices", Access::Dev, addDevice);
     router.add("POST", "/dev/announcements", Access::Dev, addAnnouncement);
     router.add("POST", "/dev/reset", Access::Dev, reset);
     router.add("GET", "/dev/clock", Access::Dev, getClock);
