@@ -3,6 +3,7 @@
 // devserver's stand-in pages reaches the backend with "google" first.
 
 #include "../../unit/transport/TaskRunner.h"
+#include "../support/E2eStack.h"
 #include "AppStart.h"
 #include "TestSupport.h"
 #include "identity/FirebaseAuthClient.h"
@@ -17,103 +18,17 @@
 #include "services/oauth/DesktopOAuthFlow.h"
 #include "services/oauth/OAuthSignIns.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocumentFragment>
-#include <QUrlQuery>
 #include <QUuid>
 
-namespace {
-
-QString authBase()
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(qEnvironmentVariableIntValue("VELLIX_E2E_AUTH_PORT"));
-}
-QString backendBase()
-{
-    return QStringLiteral("http://127.0.0.1:%1")
-        .arg(qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT"));
-}
-
-// The secure store as a map that outlives a client, so a second client plays a restart.
-class MemorySecureStore
-    : public QObject
-    , public SecureStore
-{
-    Q_OBJECT
-    Q_INTERFACES(SecureStore)
-
-public:
-    QHash<QString, QString> secrets;
-    QCoro::Task<ReadResult> readSecret(QString key) override
-    {
-        if (!secrets.contains(key))
-            co_return ReadResult{Status::NotFound, {}};
-        co_return ReadResult{Status::Ok, secrets.value(key)};
-    }
-    QCoro::Task<Status> writeSecret(QString key, QString value) override
-    {
-        secrets.insert(key, value);
-        co_return Status::Ok;
-    }
-    QCoro::Task<Status> removeSecret(QString key) override
-    {
-        secrets.remove(key);
-        co_return Status::Ok;
-    }
-};
-
-// The system browser: loads the consent page, allows, and follows the way back to the app.
-// With `stayAway` it never comes back, like a user who leaves the page open.
-class Browser
-    : public QObject
-    , public UrlLauncher
-{
-    Q_OBJECT
-    Q_INTERFACES(UrlLauncher)
-
-public:
-    bool stayAway = false;
-    QString email;
-
-    bool openUrl(const QUrl &url, bool = false) override
-    {
-        if (stayAway)
-            return true;
-        QNetworkReply *form = _network.get(QNetworkRequest(url));
-        connect(form, &QNetworkReply::finished, this, [this, form, url] {
-            form->deleteLater();
-            const QString html = QString::fromUtf8(form->readAll());
-            QUrlQuery fields;
-            static const QRegularExpression hidden(
-                QStringLiteral(R"re(<input type="hidden" name="([^"]+)" value="([^"]*)">)re"));
-            for (auto it = hidden.globalMatch(html); it.hasNext();) {
-                const auto m = it.next();
-                fields.addQueryItem(m.captured(1),
-                                    QTextDocumentFragment::fromHtml(m.captured(2)).toPlainText());
-            }
-            fields.addQueryItem(QStringLiteral("email"), email);
-            fields.addQueryItem(QStringLiteral("name"), QStringLiteral("Start Player"));
-            fields.addQueryItem(QStringLiteral("decision"), QStringLiteral("allow"));
-            QNetworkRequest post(url);
-            post.setHeader(QNetworkRequest::ContentTypeHeader,
-                           QByteArrayLiteral("application/x-www-form-urlencoded"));
-            QNetworkReply *answer = _network.post(post, fields.toString(QUrl::FullyEncoded).toUtf8());
-            connect(answer, &QNetworkReply::finished, answer, &QObject::deleteLater);
-        });
-        return true;
-    }
-
-private:
-    QNetworkAccessManager _network;
-};
-
-} // namespace
+using E2e::authBase;
+using E2e::backendBase;
+using E2e::Browser;
+using E2e::MemorySecureStore;
 
 class TestStartE2E : public QObject
 {
@@ -150,20 +65,6 @@ private:
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
         return status;
-    }
-
-    // The configured Google settings, on the stack's devserver, with a short limit when asked.
-    AuthService::TokenSource googleOnStack(std::shared_ptr<DesktopOAuthFlow> *keep,
-                                           std::chrono::milliseconds limit)
-    {
-        DesktopOAuthFlow::Settings s = OAuthSignIns::desktopGoogleSettings({});
-        const int port = qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT");
-        s.authorizationUrl.setPort(port);
-        s.tokenUrl.setPort(port);
-        s.timeLimit = limit;
-        *keep = std::make_shared<DesktopOAuthFlow>(s);
-        DesktopOAuthFlow *flow = keep->get();
-        return [flow] { return flow->signInOnline(); };
     }
 
 private slots:
@@ -241,7 +142,7 @@ private slots:
         _browser->email = QStringLiteral("g-") + QUuid::createUuid().toString(QUuid::Id128).left(10)
                           + QStringLiteral("@example.com");
         std::shared_ptr<DesktopOAuthFlow> flow;
-        AuthService auth(googleOnStack(&flow, std::chrono::milliseconds(30000)));
+        AuthService auth(E2e::googleOnStack(&flow, std::chrono::milliseconds(30000)));
         ApiService api(backendBase());
         AuthProvider state(&auth, &api);
         TestSupport::LogCapture log;
@@ -263,7 +164,7 @@ private slots:
         QVERIFY(init.value && init.value->ok());
         _browser->stayAway = true;
         std::shared_ptr<DesktopOAuthFlow> flow;
-        AuthService auth(googleOnStack(&flow, std::chrono::milliseconds(1500)));
+        AuthService auth(E2e::googleOnStack(&flow, std::chrono::milliseconds(1500)));
         ApiService api(backendBase());
         AuthProvider state(&auth, &api);
         auto out = runTask(done(state.signInWithGoogle()), 20000);
