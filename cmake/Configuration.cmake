@@ -27,6 +27,7 @@ set(_vellix_settings
   "VELLIX_APPLE_TOKEN_URL|${_dev_backend}/oauth/apple/token|https://appleid.apple.com/auth/token|Sign in with Apple token endpoint"
   "VELLIX_WEB_BILLING_URL|${_dev_backend}/dev/billing||Web billing page of the coin offering"
   "VELLIX_WEBSITE_URL|${_dev_backend}/site||Community website"
+  "VELLIX_PUBLISHER_URL|${_dev_backend}/publisher||Publisher's website (privacy policy)"
   "VELLIX_WIKI_URL|${_dev_backend}/wiki||Community wiki"
   "VELLIX_MAP_URL|${_dev_backend}/map||World map site"
   "VELLIX_DISCORD_INVITE_URL|${_dev_backend}/dev/discord-invite||Discord invitation address"
