@@ -191,7 +191,9 @@ private slots:
         QQuickItem *hint = one(root, "editionHint");
         QVERIFY(hint->property("text").toString().startsWith(QStringLiteral("↑ パソコンから")));
         QVERIFY(visibleTexts(root).contains(QStringLiteral("マルチプレイを選択")));
-        click(one(root, "editionSelector")->findChild<QQuickItem *>("segment1"));
+        QQuickItem *editions = one(root, "editionSelector");
+        QTest::mouseClick(view.get(), Qt::LeftButton, {},
+                          editions->mapToScene(QPointF(editions->width() * 0.75, editions->height() / 2)).toPoint());
         QVERIFY(hint->property("text").toString().startsWith(QStringLiteral("↑ スマートフォン")));
         QVERIFY(visibleTexts(root).contains(QStringLiteral("フレンド申請を送信")));
         QVERIFY(!visibleTexts(root).contains(QStringLiteral("マルチプレイを選択")));

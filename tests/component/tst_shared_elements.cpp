@@ -192,8 +192,15 @@ private slots:
         QVERIFY(findItem(view->rootObject(), QStringLiteral("home"))->isVisible());
     }
 
+    void backArrowClosesTheScreen_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("back arrow") << false;
+        QTest::newRow("Escape") << true;
+    }
     void backArrowClosesTheScreen()
     {
+        QFETCH(bool, escape);
         auto view = show("import QtQuick\nimport Zelora\nItem { NavigatorHost {} }\n");
         QVERIFY(view);
         Outcome<QVariant> screen;
@@ -203,7 +210,10 @@ private slots:
         QQuickItem *back = nullptr;
         QTRY_VERIFY((back = findItem(view->rootObject(), QStringLiteral("appBarBack"))) && back->isVisible());
         QTest::qWait(250); // the push transition
-        click(*view, back);
+        if (escape)
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        else
+            click(*view, back);
         QTRY_VERIFY(screen.finished);
         QCOMPARE(Navigator::instance()->depth(), 0);
     }

@@ -29,87 +29,6 @@ Rectangle {
         }
     }
 
-    // One segment of a two-way selector; the selected one shows a check and a tonal fill.
-    component Segment: Button {
-        id: segment
-        property bool selected: false
-        property bool first: false
-        height: 40
-        hoverEnabled: true
-        font.family: Theme.data.fontFamily
-        font.pixelSize: 14
-        font.weight: Font.Medium
-        contentItem: Item {
-            implicitHeight: 20
-            Row {
-                anchors.centerIn: parent
-                spacing: 6
-                Text {
-                    visible: segment.selected
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "check"
-                    font.family: "Material Icons Outlined"
-                    font.pixelSize: 18
-                    color: Theme.colors.onSecondaryContainer
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: segment.text
-                    font: segment.font
-                    color: segment.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
-                }
-            }
-        }
-        background: Item {
-            clip: true
-            // A pill cut in half: the outer side is round, the inner side square.
-            Rectangle {
-                x: segment.first ? 0 : -20
-                width: parent.width + 20
-                height: parent.height
-                radius: height / 2
-                color: segment.selected ? Theme.colors.secondaryContainer : "transparent"
-                border.width: 1
-                border.color: Theme.colors.outline
-                Rectangle {
-                    anchors.fill: parent
-                    radius: parent.radius
-                    color: Theme.colors.onSurface
-                    opacity: segment.down ? 0.12 : segment.hovered ? 0.08 : 0
-                }
-            }
-            Rectangle {
-                visible: !segment.first
-                width: 1
-                height: parent.height
-                color: Theme.colors.outline
-            }
-        }
-    }
-
-    // Two segments, one always selected.
-    component Segments: Row {
-        id: segments
-        property var options: []
-        property string value
-        signal picked(string value)
-        Segment {
-            objectName: "segment0"
-            first: true
-            width: segments.width / 2
-            text: segments.options.length > 0 ? segments.options[0].label : ""
-            selected: segments.options.length > 0 && segments.options[0].value === segments.value
-            onClicked: segments.picked(segments.options[0].value)
-        }
-        Segment {
-            objectName: "segment1"
-            width: segments.width / 2
-            text: segments.options.length > 1 ? segments.options[1].label : ""
-            selected: segments.options.length > 1 && segments.options[1].value === segments.value
-            onClicked: segments.picked(segments.options[1].value)
-        }
-    }
-
     AppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
@@ -144,12 +63,12 @@ Rectangle {
             width: Math.min(flick.width - 32, 720)
             spacing: 16
 
-            Segments {
+            SegmentedButtons {
                 objectName: "editionSelector"
                 Layout.fillWidth: true
-                options: controller.editions
-                value: controller.edition
-                onPicked: function(value) { controller.edition = value }
+                labels: controller.editions.map(function(option) { return option.label })
+                currentIndex: controller.editions.findIndex(function(option) { return option.value === controller.edition })
+                onActivated: function(index) { controller.edition = controller.editions[index].value }
             }
 
             Text {
@@ -228,12 +147,12 @@ Rectangle {
                 }
             }
 
-            Segments {
+            SegmentedButtons {
                 objectName: "accountTypeSelector"
                 Layout.fillWidth: true
-                options: controller.accountTypes
-                value: controller.accountType
-                onPicked: function(value) { controller.accountType = value }
+                labels: controller.accountTypes.map(function(option) { return option.label })
+                currentIndex: controller.accountTypes.findIndex(function(option) { return option.value === controller.accountType })
+                onActivated: function(index) { controller.accountType = controller.accountTypes[index].value }
             }
 
             AppTextField {

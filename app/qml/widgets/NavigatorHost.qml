@@ -26,6 +26,13 @@ Item {
         objectName: "navigatorStack"
         anchors.fill: parent
         focus: true
+        // Escape goes back one screen, as the title bar's back arrow does.
+        Keys.onEscapePressed: function(event) {
+            if (stack.depth > 0 && !stack.busy) {
+                event.accepted = true
+                Navigator.pop()
+            }
+        }
 
         pushEnter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.OutCubic }
