@@ -78,6 +78,8 @@ TEST_F(HttpBasics, EveryEndpointNeedsAValidToken)
         {"GET", "/points/transactions?target=main&page=1"},
         {"GET", "/players/Steve"},
         {"GET", "/store/coins"},
+        {"GET", "/store/subscription"},
+        {"POST", "/store/subscription/auto-renew"},
     };
     for (const auto &[method, path] : endpoints) {
         for (const auto &row : tokens) {
@@ -107,14 +109,16 @@ TEST_F(HttpBasics, BannedAccountsAreRefusedButSyncStillAnswers)
     const auto sync = post("/auth/sync", token, {{"udid", "fp-2"}});
     ASSERT_EQ(sync.status, 200);
     EXPECT_EQ(sync.json["is_banned"], true);
-    for (const char *path : {"/account/me", "/server/status", "/announcements?channel=admin", "/slime.php",
-                             "/points/balance?target=main", "/players/Steve", "/store/coins"}) {
+    for (const char *path :
+         {"/account/me", "/server/status", "/announcements?channel=admin", "/slime.php",
+          "/points/balance?target=main", "/players/Steve", "/store/coins", "/store/subscription"}) {
         SCOPED_TRACE(path);
         const auto reply = get(path, token);
         EXPECT_EQ(reply.status, 403);
         if (std::string(path) != "/slime.php")
             expectError(reply, 403, "banned");
     }
+    expectError(post("/store/subscription/auto-renew", token, {{"enabled", false}}), 403, "banned");
     // Other accounts are untouched.
     EXPECT_EQ(get("/account/me", signIn("good-player")).status, 200);
 
