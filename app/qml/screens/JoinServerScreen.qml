@@ -66,9 +66,9 @@ Rectangle {
             SegmentedButtons {
                 objectName: "editionSelector"
                 Layout.fillWidth: true
-                labels: controller.editions.map(function(option) { return option.label })
-                currentIndex: controller.editions.findIndex(function(option) { return option.value === controller.edition })
-                onActivated: function(index) { controller.edition = controller.editions[index].value }
+                labels: controller.editionLabels
+                currentIndex: controller.editionIndex
+                onActivated: function(index) { controller.editionIndex = index }
             }
 
             Text {
@@ -150,9 +150,9 @@ Rectangle {
             SegmentedButtons {
                 objectName: "accountTypeSelector"
                 Layout.fillWidth: true
-                labels: controller.accountTypes.map(function(option) { return option.label })
-                currentIndex: controller.accountTypes.findIndex(function(option) { return option.value === controller.accountType })
-                onActivated: function(index) { controller.accountType = controller.accountTypes[index].value }
+                labels: controller.accountTypeLabels
+                currentIndex: controller.accountTypeIndex
+                onActivated: function(index) { controller.accountTypeIndex = index }
             }
 
             AppTextField {

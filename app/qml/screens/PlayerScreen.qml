@@ -78,11 +78,13 @@ Item {
                                 required property var modelData
                                 required property int index
                                 objectName: "row" + index
-                                width: rows.width
+                                width: parent ? parent.width : 0
                                 title: modelData.title
                                 iconName: modelData.icon
                                 enabled: modelData.enabled
-                                onClicked: controller.openRow(index)
+                            }
+                            onItemAdded: function(index, item) {
+                                (item as PlayerScreenNavigationRow).clicked.connect(function() { controller.openRow(index) })
                             }
                         }
                     }

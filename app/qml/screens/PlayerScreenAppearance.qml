@@ -25,47 +25,42 @@ ColumnLayout {
             delegate: AbstractButton {
                 id: chip
                 required property var modelData
-                required property int index
                 objectName: "theme_" + modelData.id
-                checkable: false
                 checked: modelData.selected
                 hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: modelData.label
                 implicitHeight: 32
-                implicitWidth: chipRow.implicitWidth + 24
-                onClicked: section.controller.selectTheme(modelData.id)
+                leftPadding: 8
+                rightPadding: 16
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
 
-                contentItem: Item {
-                    Row {
-                        id: chipRow
-                        anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-                        spacing: 8
-                        Rectangle {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 18
-                            height: 18
-                            radius: 9
-                            color: chip.modelData.color
-                            border.width: 1
-                            border.color: Theme.colors.outlineVariant
-                            Text {
-                                anchors.centerIn: parent
-                                visible: chip.checked
-                                text: "check"
-                                font.family: "Material Icons Outlined"
-                                font.pixelSize: 14
-                                color: "white"
-                            }
-                        }
+                contentItem: Row {
+                    spacing: 8
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 18
+                        height: 18
+                        radius: 9
+                        color: chip.modelData.color
+                        border.width: 1
+                        border.color: Theme.colors.outlineVariant
                         Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: chip.modelData.label
-                            color: chip.checked ? Theme.colors.onSecondaryContainer : Theme.colors.onSurfaceVariant
-                            font.family: Theme.data.fontFamily
+                            anchors.centerIn: parent
+                            visible: chip.checked
+                            text: "check"
+                            font.family: "Material Icons Outlined"
                             font.pixelSize: 14
-                            font.weight: Font.Medium
+                            color: "white"
                         }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: chip.modelData.label
+                        color: chip.checked ? Theme.colors.onSecondaryContainer : Theme.colors.onSurfaceVariant
+                        font.family: Theme.data.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
                     }
                 }
                 background: Rectangle {
@@ -80,6 +75,11 @@ ColumnLayout {
                         opacity: chip.down ? 0.12 : chip.hovered || chip.visualFocus ? 0.08 : 0
                     }
                 }
+            }
+            onItemAdded: function(index, item) {
+                const id = section.controller.themes[index].id
+                const button = item as AbstractButton
+                button.clicked.connect(function() { section.controller.selectTheme(id) })
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Zelora
 
 // One way to a personal feature: icon, title and an arrow. A disabled row is dimmed.
@@ -9,6 +10,8 @@ AbstractButton {
     property string iconName
 
     implicitHeight: 56
+    leftPadding: 16
+    rightPadding: 16
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.name: row.title
@@ -17,18 +20,17 @@ AbstractButton {
         color: Theme.colors.onSurface
         opacity: !row.enabled ? 0 : row.down ? 0.12 : row.hovered || row.visualFocus ? 0.08 : 0
     }
-    contentItem: Item {
+    contentItem: RowLayout {
+        spacing: 16
         opacity: row.enabled ? 1 : 0.38
         Text {
-            id: icon
-            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             text: row.iconName
             font.family: "Material Icons Outlined"
             font.pixelSize: 24
             color: Theme.colors.primary
         }
         Text {
-            anchors { left: icon.right; leftMargin: 16; right: arrow.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            Layout.fillWidth: true
             text: row.title
             color: Theme.colors.onSurface
             font.family: Theme.data.fontFamily
@@ -36,8 +38,6 @@ AbstractButton {
             elide: Text.ElideRight
         }
         Text {
-            id: arrow
-            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             text: "chevron_right"
             font.family: "Material Icons Outlined"
             font.pixelSize: 24

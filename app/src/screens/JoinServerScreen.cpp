@@ -155,6 +155,60 @@ QVariantList JoinServerScreen::accountTypes()
             option(kSub, QStringLiteral("サブアカウント"))};
 }
 
+namespace {
+QStringList labelsOf(const QVariantList &options)
+{
+    QStringList labels;
+    for (const QVariant &option : options)
+        labels << option.toMap().value(QStringLiteral("label")).toString();
+    return labels;
+}
+int indexOf(const QVariantList &options, const QString &value)
+{
+    for (int i = 0; i < options.size(); ++i) {
+        if (options.at(i).toMap().value(QStringLiteral("value")).toString() == value)
+            return i;
+    }
+    return -1;
+}
+QString valueAt(const QVariantList &options, int index)
+{
+    if (index < 0 || index >= options.size())
+        return {};
+    return options.at(index).toMap().value(QStringLiteral("value")).toString();
+}
+} // namespace
+
+QStringList JoinServerScreen::editionLabels()
+{
+    return labelsOf(editions());
+}
+
+int JoinServerScreen::editionIndex() const
+{
+    return indexOf(editions(), _edition);
+}
+
+void JoinServerScreen::setEditionIndex(int index)
+{
+    setEdition(valueAt(editions(), index));
+}
+
+QStringList JoinServerScreen::accountTypeLabels()
+{
+    return labelsOf(accountTypes());
+}
+
+int JoinServerScreen::accountTypeIndex() const
+{
+    return indexOf(accountTypes(), _accountType);
+}
+
+void JoinServerScreen::setAccountTypeIndex(int index)
+{
+    setAccountType(valueAt(accountTypes(), index));
+}
+
 QString JoinServerScreen::normalizedCode(const QString &typed)
 {
     return typed.trimmed().toUpper();

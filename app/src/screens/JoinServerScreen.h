@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,6 +28,11 @@ class JoinServerScreen : public QObject
     // [{value, label}]
     Q_PROPERTY(QVariantList editions READ editions CONSTANT)
     Q_PROPERTY(QVariantList accountTypes READ accountTypes CONSTANT)
+    // For the two selectors: their labels and which one is chosen.
+    Q_PROPERTY(QStringList editionLabels READ editionLabels CONSTANT)
+    Q_PROPERTY(int editionIndex READ editionIndex WRITE setEditionIndex NOTIFY changed)
+    Q_PROPERTY(QStringList accountTypeLabels READ accountTypeLabels CONSTANT)
+    Q_PROPERTY(int accountTypeIndex READ accountTypeIndex WRITE setAccountTypeIndex NOTIFY changed)
 
 public:
     // Without a provider it uses the shell's AuthProvider.
@@ -48,6 +54,12 @@ public:
     QVariantList steps() const;
     static QVariantList editions();
     static QVariantList accountTypes();
+    static QStringList editionLabels();
+    int editionIndex() const;
+    void setEditionIndex(int index);
+    static QStringList accountTypeLabels();
+    int accountTypeIndex() const;
+    void setAccountTypeIndex(int index);
 
     // What is sent for a typed code: blanks around it removed, letters in capitals.
     static QString normalizedCode(const QString &typed);
