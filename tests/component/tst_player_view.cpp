@@ -1,6 +1,7 @@
 // The player page's view: what it shows for a linked and an anonymous account, in both
 // brightnesses and at narrow and wide sizes, and what its controls do.
 
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "providers/AppDataProvider.h"
 #include "providers/SubscriptionProvider.h"
@@ -9,6 +10,7 @@
 #include "services/ImageCache.h"
 #include "signin/SignInStack.h"
 #include "theme/ActiveTheme.h"
+#include "theme/Fonts.h"
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
 
@@ -61,6 +63,12 @@ class TestPlayerView : public QObject
     QTemporaryDir _cache;
 
 private slots:
+    void initTestCase()
+    {
+        AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
+        Fonts::load();
+    }
+
     void page_data()
     {
         QTest::addColumn<int>("width");
@@ -119,6 +127,9 @@ private slots:
             QQuickItem *root = view.rootObject();
 
             QCOMPARE(findNamed(root, QStringLiteral("saveCard"))->isVisible(), anonymous);
+            if (!anonymous)
+                QTRY_VERIFY(texts(root).contains(QStringLiteral("1200 pt")));
+            Screenshots::keep(&view, QStringLiteral("player-") + QString::fromUtf8(QTest::currentDataTag()));
             for (const char *label : {"プレイヤー", "メイン", "サブ", "プロフィールカード", "アカウント連携",
                                       "スライムチャンク", "テーマ", "表示モード", "自動", "ライト", "ダーク"})
                 QVERIFY2(texts(root).contains(QString::fromUtf8(label)), label);
@@ -157,6 +168,8 @@ private slots:
             QQuickItem *modes = findNamed(root, QStringLiteral("modeSelector"));
             flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
             QTest::qWait(20);
+            Screenshots::keep(&view,
+                              QStringLiteral("player-end-") + QString::fromUtf8(QTest::currentDataTag()));
             click(view, modes, dark ? 0.5 : 0.85);
             QTRY_COMPARE(theme.themeMode(),
                          dark ? ThemeProvider::ThemeMode::Light : ThemeProvider::ThemeMode::Dark);

@@ -96,9 +96,17 @@ Item {
                     color: Theme.colors.outlineVariant
                 }
 
-                PlayerScreenAppearance {
+                // On a card, so the chips and labels read on the backdrop in both brightnesses.
+                AppCard {
                     Layout.fillWidth: true
-                    controller: controller
+                    Layout.preferredHeight: appearance.implicitHeight + 32
+                    PlayerScreenAppearance {
+                        id: appearance
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        controller: controller
+                    }
                 }
             }
         }

@@ -22,13 +22,15 @@ Item {
         return count > 0 ? Math.max(0, Math.min(count - 1, Math.floor(x / (width / count)))) : -1
     }
 
+    // The pill's surface, so the labels read on any backdrop.
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: "transparent"
-        border.width: 1
-        border.color: Theme.colors.outline
-        clip: true
+        color: Theme.colors.surface
+    }
+
+    Item {
+        anchors.fill: parent
 
         Row {
             anchors.fill: parent
@@ -36,26 +38,37 @@ Item {
                 // Everything a segment shows comes in its model entry.
                 model: group.labels.map(function(label, i) {
                     return { label: label, index: i, selected: i === group.currentIndex,
+                             first: i === 0, last: i === group.count - 1,
                              layer: i === group.pressedIndex ? 0.12 : i === group.hoveredIndex ? 0.08 : 0,
                              width: group.width / Math.max(1, group.count), height: group.height }
                 })
-                delegate: Rectangle {
+                delegate: Item {
                     id: segment
                     required property var modelData
                     objectName: "segment" + modelData.index
                     width: modelData.width
                     height: modelData.height
-                    color: modelData.selected ? Theme.colors.secondaryContainer : "transparent"
+                    // The fill is a pill cut to the segment: round only where the group ends.
+                    clip: true
                     Rectangle {
-                        visible: segment.modelData.index > 0
+                        x: segment.modelData.first ? 0 : -segment.height
+                        width: segment.width + (segment.modelData.first ? 0 : segment.height)
+                               + (segment.modelData.last ? 0 : segment.height)
+                        height: segment.height
+                        radius: segment.height / 2
+                        color: segment.modelData.selected ? Theme.colors.secondaryContainer : "transparent"
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: parent.radius
+                            color: Theme.colors.onSurface
+                            opacity: segment.modelData.layer
+                        }
+                    }
+                    Rectangle {
+                        visible: !segment.modelData.first
                         width: 1
                         height: parent.height
                         color: Theme.colors.outline
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        color: Theme.colors.onSurface
-                        opacity: segment.modelData.layer
                     }
                     Row {
                         anchors.centerIn: parent
@@ -81,6 +94,14 @@ Item {
                 }
             }
         }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.colors.outline
     }
 
     HoverHandler {
