@@ -1,6 +1,7 @@
 // The home section's view in both arrangements and both brightnesses, its status card and
 // announcement dialog, and the player head with and without its picture.
 
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "providers/AppDataProvider.h"
 #include "providers/ThemeProvider.h"
@@ -9,6 +10,7 @@
 #include "services/MinecraftSkinService.h"
 #include "services/Navigator.h"
 #include "theme/ActiveTheme.h"
+#include "theme/Fonts.h"
 #include "utils/AppPaths.h"
 #include "widgets/RoundedImage.h"
 
@@ -70,6 +72,11 @@ class TestServerInfoView : public QObject
     ActiveTheme *_active = nullptr;
 
 private slots:
+    void initTestCase()
+    {
+        AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
+        Fonts::load();
+    }
     void init()
     {
         TestSupport::isolatePreferences(_prefs);
@@ -127,6 +134,7 @@ private slots:
             QTRY_VERIFY(texts(root).contains(QStringLiteral("2人が参加中")));
             QTRY_VERIFY(texts(root).contains(QStringLiteral("お知らせはありません")));
             QVERIFY(texts(root).contains(QStringLiteral("Zeloraサーバー")));
+            Screenshots::keep(&view, QStringLiteral("home-") + QString::fromUtf8(QTest::currentDataTag()));
             for (const char *label : {"連絡", "ショップ", "イベント", "ランキング", "アルバム", "取引掲示板",
                                       "お問い合わせ", "ルール", "コマンド", "参加"})
                 QVERIFY2(texts(root).contains(QString::fromUtf8(label)), label);
