@@ -1,6 +1,7 @@
 // The account link view and the e-mail link dialog in a window: they load without a QML
 // warning in every state, show the controller's rows, and their buttons reach the controller.
 
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "auth/MemoryIdentityProvider.h"
 #include "platform/Platform.h"
@@ -13,6 +14,7 @@
 #include "services/MessageBars.h"
 #include "services/Navigator.h"
 #include "theme/ActiveTheme.h"
+#include "theme/Fonts.h"
 #include "transport/ScriptedHttpServer.h"
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
@@ -113,6 +115,7 @@ private slots:
     void initTestCase()
     {
         AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
+        Fonts::load();
         _theme = std::make_unique<ThemeProvider>();
         _active = std::make_unique<ActiveTheme>(_theme.get());
         ThemeProvider::setInstance(_theme.get());
@@ -238,6 +241,8 @@ private slots:
                 });
                 QCOMPARE(links, linkButtons);
                 QCOMPARE(unlinks, unlinkButtons);
+                Screenshots::keep(view.get(), QStringLiteral("account-link-")
+                                                  + QString::fromUtf8(QTest::currentDataTag()));
                 // At most 720 wide, centred.
                 QQuickItem *section = shown(root, QStringLiteral("section_signIn"));
                 QVERIFY(section);
