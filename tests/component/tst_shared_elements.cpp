@@ -216,6 +216,9 @@ private slots:
             click(*view, back);
         QTRY_VERIFY(screen.finished);
         QCOMPARE(Navigator::instance()->depth(), 0);
+        // The covering layer goes with the last screen.
+        QQuickItem *stack = findItem(view->rootObject(), QStringLiteral("navigatorStack"));
+        QTRY_VERIFY(!stack->parentItem()->isVisible());
     }
 
     void dialogAnswersFromTheWindow_data()

@@ -7,7 +7,12 @@ import Zelora
 Item {
     id: host
     anchors.fill: parent
-    visible: stack.depth > 0 || stack.busy
+    // StackView does not tell when clear() empties it (depth and busy change without a
+    // notification), so the layer counts the screens itself and stays up for the last one's
+    // exit transition.
+    property int screens: 0
+    property bool closingLast: false
+    visible: host.screens > 0 || host.closingLast
 
     Rectangle {
         anchors.fill: parent
@@ -50,6 +55,13 @@ Item {
         }
     }
 
+    // Longer than the pop exit transition.
+    Timer {
+        id: lastClosed
+        interval: 200
+        onTriggered: host.closingLast = false
+    }
+
     Connections {
         target: Navigator
         function onPushRequested(id, screen, args) {
@@ -59,13 +71,19 @@ Item {
                 Navigator.discard(id)
                 return
             }
+            host.screens = stack.depth
             item.forceActiveFocus()
         }
         function onPopRequested() {
-            if (stack.depth > 1)
+            if (stack.depth > 1) {
                 stack.pop()
-            else
+                host.screens = stack.depth
+            } else {
+                host.closingLast = true
+                host.screens = 0
                 stack.clear(StackView.PopTransition)
+                lastClosed.restart()
+            }
         }
     }
 }
