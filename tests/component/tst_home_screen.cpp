@@ -317,6 +317,12 @@ private slots:
         auto *agree = host.find(QStringLiteral("agree"));
         QVERIFY(field && agree);
         QVERIFY(!agree->isEnabled());
+        // The rules scroll in the space above the sentence instead of running under it.
+        auto *rules = host.find(QStringLiteral("rulesScroll"));
+        QVERIFY(rules);
+        QVERIFY(rules->clip());
+        QTRY_VERIFY(rules->property("contentHeight").toReal() > rules->height());
+        QVERIFY(rules->mapToScene(QPointF(0, rules->height())).y() <= field->mapToScene(QPointF(0, 0)).y());
         field->setProperty("text", QStringLiteral(" ルールを遵守します "));
         QVERIFY(agree->isEnabled());
         field->setProperty("text", QStringLiteral("ルールを遵守しま"));

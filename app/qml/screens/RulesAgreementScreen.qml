@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Zelora
 
@@ -19,11 +20,24 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         spacing: 0
 
-        // The rules fill the space and scroll by themselves.
-        Loader {
+        // The rules fill the space above the sentence and scroll there.
+        Flickable {
+            id: flick
+            objectName: "rulesScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: controller.rulesContent()
+            contentHeight: rules.implicitHeight + 32
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Loader {
+                id: rules
+                x: Math.max(16, (flick.width - width) / 2)
+                y: 16
+                width: Math.min(flick.width - 32, 900)
+                sourceComponent: controller.rulesContent()
+            }
         }
 
         Rectangle {
