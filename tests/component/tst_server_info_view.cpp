@@ -3,14 +3,18 @@
 
 #include "Screenshots.h"
 #include "TestSupport.h"
+#include "auth/MemoryIdentityProvider.h"
+#include "platform/Platform.h"
 #include "providers/AppDataProvider.h"
 #include "providers/ThemeProvider.h"
+#include "services/ApiService.h"
 #include "services/Dialogs.h"
 #include "services/ImageCache.h"
 #include "services/MinecraftSkinService.h"
 #include "services/Navigator.h"
 #include "theme/ActiveTheme.h"
 #include "theme/Fonts.h"
+#include "transport/ScriptedHttpServer.h"
 #include "utils/AppPaths.h"
 #include "widgets/RoundedImage.h"
 
@@ -187,6 +191,56 @@ private slots:
         Navigator::setInstance(nullptr);
         Dialogs::setInstance(nullptr);
         AppDataProvider::setInstance(nullptr);
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
+
+    // Entries open their dialog when tapped, never because the list arrived.
+    void announcementsOpenOnlyWhenTapped()
+    {
+        TestSupport::LogCapture log;
+        MemoryIdentityProvider identity;
+        identity.current = IdentityUser{"uid-a", "a@example.com", true, false, {"password"}};
+        PlatformRegistry registry;
+        registry.add(QStringLiteral("firebase_auth"), &identity);
+        Platform::setRegistry(&registry);
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.setHandler([](const ScriptedRequest &r) {
+            if (r.target.startsWith("/announcements"))
+                return ScriptedAnswer::json(200, R"({"announcements": [
+                    {"title": "一つ目", "content": "本文1", "published_at": "2024-05-03T01:05:00Z"},
+                    {"title": "二つ目", "content": "本文2", "published_at": "2024-05-02T01:05:00Z"}]})");
+            return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "x"})");
+        });
+        ApiService api(server.baseUrl());
+        ApiService::setInstance(&api);
+        AppDataProvider appData(onlineStatus);
+        AppDataProvider::setInstance(&appData);
+        Dialogs dialogs(nullptr);
+        Dialogs::setInstance(&dialogs);
+        {
+            QQuickView view;
+            view.engine()->addImportPath(QStringLiteral("qrc:/"));
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            view.resize(1280, 720);
+            view.setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreen.qml")));
+            QCOMPARE(view.status(), QQuickView::Ready);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QQuickItem *root = view.rootObject();
+            QTRY_VERIFY(findNamed(root, QStringLiteral("announcement1")));
+            QTest::qWait(50);
+            QCOMPARE(dialogs.kind(), int(Dialogs::None));
+
+            click(view, findNamed(root, QStringLiteral("announcement1")));
+            QTRY_COMPARE(dialogs.kind(), int(Dialogs::Custom));
+            QCOMPARE(dialogs.args().value(QStringLiteral("title")).toString(), QStringLiteral("二つ目"));
+            dialogs.dismiss(dialogs.requestId());
+        }
+        Dialogs::setInstance(nullptr);
+        AppDataProvider::setInstance(nullptr);
+        ApiService::setInstance(nullptr);
+        Platform::setRegistry(nullptr);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 

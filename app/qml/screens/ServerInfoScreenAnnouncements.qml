@@ -50,64 +50,69 @@ AppCard {
             font.pixelSize: 13
         }
 
-        ListView {
+        // A short list: a column in its own scroll area. Each entry opens its dialog when tapped
+        // (and only then: a ListView would make its first entry current, and so open it,
+        // whenever the list arrives).
+        Flickable {
             id: list
             objectName: "announcementList"
             anchors.fill: parent
             clip: true
+            contentHeight: entries.height
             boundsBehavior: Flickable.StopAtBounds
-            model: card.controller.announcements
-            currentIndex: -1
-            // A tapped entry sets the current index; it opens and the index clears again.
-            onCurrentIndexChanged: {
-                if (currentIndex >= 0) {
-                    card.controller.openAnnouncement(currentIndex)
-                    currentIndex = -1
-                }
-            }
 
-            delegate: ItemDelegate {
-                id: entry
-                required property int index
-                required property var modelData
-                objectName: "announcement" + index
-                width: ListView.view.width
-                leftPadding: 16
-                rightPadding: 16
-                topPadding: 8
-                bottomPadding: 8
-                hoverEnabled: true
-                contentItem: Column {
-                    spacing: 2
-                    Text {
-                        width: parent.width
-                        text: entry.modelData.title
-                        color: Theme.colors.onSurface
-                        font.family: Theme.data.fontFamily
-                        font.pixelSize: 12
-                        font.weight: Font.Medium
-                        elide: Text.ElideRight
+            Column {
+                id: entries
+                width: list.width
+                Repeater {
+                    model: card.controller.announcements
+                    delegate: ItemDelegate {
+                        id: entry
+                        required property int index
+                        required property var modelData
+                        objectName: "announcement" + index
+                        width: parent ? parent.width : 0
+                        leftPadding: 16
+                        rightPadding: 16
+                        topPadding: 8
+                        bottomPadding: 8
+                        hoverEnabled: true
+                        contentItem: Column {
+                            spacing: 2
+                            Text {
+                                width: parent.width
+                                text: entry.modelData.title
+                                color: Theme.colors.onSurface
+                                font.family: Theme.data.fontFamily
+                                font.pixelSize: 12
+                                font.weight: Font.Medium
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                width: parent.width
+                                visible: text.length > 0
+                                text: entry.modelData.publishedAtLabel
+                                color: Theme.colors.onSurfaceVariant
+                                font.family: Theme.data.fontFamily
+                                font.pixelSize: 11
+                            }
+                        }
+                        background: Rectangle {
+                            color: Theme.colors.onSurface
+                            opacity: entry.down ? 0.12 : entry.hovered ? 0.08 : 0
+                        }
+                        Rectangle {
+                            anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 16; rightMargin: 16 }
+                            visible: entry.index > 0
+                            height: 1
+                            color: Theme.colors.outlineVariant
+                        }
                     }
-                    Text {
-                        width: parent.width
-                        visible: text.length > 0
-                        text: entry.modelData.publishedAtLabel
-                        color: Theme.colors.onSurfaceVariant
-                        font.family: Theme.data.fontFamily
-                        font.pixelSize: 11
+                    onItemAdded: function(index, item) {
+                        const button = item as ItemDelegate
+                        button.clicked.connect(function() { card.controller.openAnnouncement(index) })
                     }
                 }
-                background: Rectangle {
-                    color: Theme.colors.onSurface
-                    opacity: entry.down ? 0.12 : entry.hovered ? 0.08 : 0
-                }
-                Rectangle {
-                    anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 16; rightMargin: 16 }
-                    visible: entry.index > 0
-                    height: 1
-                    color: Theme.colors.outlineVariant
-                }
-                onClicked: entry.ListView.view.currentIndex = entry.index
             }
         }
     }
