@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLibrary>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <cstdio>
 #include <memory>
 
@@ -30,6 +31,12 @@ int fail(const QString &why)
 }
 
 } // namespace
+
+void prepareForWebViews()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
 
 int runHost(const QStringList &arguments, const QString &dataDir,
             const std::function<void(QQuickView &)> &onFirstFrame)

@@ -14,4 +14,10 @@ class QQuickView;
 int runHost(const QStringList &arguments, const QString &dataDir,
             const std::function<void(QQuickView &)> &onFirstFrame = {});
 
+// What Qt WebEngine needs from the process, set before the application object exists: an
+// OpenGL context shared between threads and the OpenGL scene graph (what
+// QtWebEngineQuick::initialize() does). The web engine itself is not linked; its libraries load
+// with the first web page, from the application's Zelora.Web module.
+void prepareForWebViews();
+
 inline constexpr char hostFailureMessage[] = "Failed to create view controller.";

@@ -6,9 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#ifndef VELLIX_BENCH_WITHOUT_WEBENGINE
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-#endif
 
 #ifdef Q_OS_WIN
 #include "win/HostWin.h"
@@ -21,7 +18,7 @@ int main(int argc, char *argv[])
 #endif
 #ifndef VELLIX_BENCH_WITHOUT_WEBENGINE
     // Must run before the application object exists, or the first web view crashes later.
-    QtWebEngineQuick::initialize();
+    prepareForWebViews();
 #endif
     QGuiApplication app(argc, argv);
 

@@ -9,6 +9,7 @@
 #include "utils/AppPaths.h"
 #include "utils/DebugLog.h"
 
+#include <QDir>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
@@ -72,6 +73,9 @@ extern "C" Q_DECL_EXPORT int vellix_app_main(VellixHostContext *context)
     }
 
     view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    // Modules with plug-ins of their own (Zelora.Web, which brings the web engine) lie under
+    // data/qml and load with the first view that imports them.
+    view->engine()->addImportPath(QDir(context->dataDir).filePath(QStringLiteral("qml")));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/Main.qml")));
     if (view->status() != QQuickView::Ready || view->rootObject() == nullptr) {

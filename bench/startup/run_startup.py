@@ -3,7 +3,8 @@
 window, several runs alternated. Usage: run_startup.py <dir with vellix> [runs]
 
 Each program is started fresh; the time is measured from spawn until it reports its first frame
-on stderr, and the peak RSS (VmHWM) of the process tree is read at that moment."""
+on stderr, and the peak RSS (VmHWM) of the process tree is read at that moment, together with
+whether any Qt WebEngine library is mapped (start-up must not load the web engine)."""
 import os
 import statistics
 import subprocess
@@ -31,16 +32,26 @@ def tree_hwm_kb(pid):
     return total
 
 
+def web_engine_mapped(pid):
+    try:
+        with open(f"/proc/{pid}/maps") as f:
+            return any("libQt6WebEngine" in line for line in f)
+    except OSError:
+        return False
+
+
 def run_once(exe, marker, env):
     start = time.perf_counter()
     proc = subprocess.Popen([exe], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, env=env)
     elapsed = None
     rss = None
+    web = False
     deadline = start + 60
     for raw in proc.stderr:
         if marker in raw.decode("utf-8", "replace"):
             elapsed = (time.perf_counter() - start) * 1000
             rss = tree_hwm_kb(proc.pid)
+            web = web_engine_mapped(proc.pid)
             break
         if time.perf_counter() > deadline:
             break
@@ -52,7 +63,7 @@ def run_once(exe, marker, env):
         proc.wait()
     if elapsed is None:
         raise SystemExit(f"{exe} never reported its first frame")
-    return elapsed, rss
+    return elapsed, rss, web
 
 
 def main():
@@ -65,15 +76,18 @@ def main():
     programs = {
         "baseline": (os.path.join(out_dir, "bench_minimal_window"), "[baseline] first frame"),
         "vellix": (os.path.join(out_dir, "vellix"), "[vellix] 最初のフレーム"),
-        "vellix without web engine init": (os.path.join(out_dir, "bench_vellix_no_webengine"), "[vellix] 最初のフレーム"),
+        "vellix without web view prep": (os.path.join(out_dir, "bench_vellix_no_webengine"), "[vellix] 最初のフレーム"),
     }
     results = {name: ([], []) for name in programs}
+    web_loaded = set()
     # Warm the page cache once, then alternate.
     for exe, marker in programs.values():
         run_once(exe, marker, env)
     for _ in range(runs):
         for name, (exe, marker) in programs.items():
-            t, r = run_once(exe, marker, env)
+            t, r, web = run_once(exe, marker, env)
+            if web:
+                web_loaded.add(name)
             results[name][0].append(t)
             results[name][1].append(r)
 
@@ -83,10 +97,12 @@ def main():
         print(f"  {name:32s} {t:8.1f} ms   peak RSS {r / 1024:7.1f} MiB")
     base_t, base_r = med["baseline"]
     v_t, v_r = med["vellix"]
-    nw_t, nw_r = med["vellix without web engine init"]
+    nw_t, nw_r = med["vellix without web view prep"]
     print(f"ratio vellix/baseline: time {v_t / base_t:.2f} (goal <= 1.3), RSS {v_r / base_r:.2f} (goal <= 1.4)")
-    print(f"web engine initialisation share: {v_t - nw_t:+.1f} ms, {(v_r - nw_r) / 1024:+.1f} MiB")
+    print(f"web view preparation share: {v_t - nw_t:+.1f} ms, {(v_r - nw_r) / 1024:+.1f} MiB")
     print(f"ratio without it: time {nw_t / base_t:.2f}, RSS {nw_r / base_r:.2f}")
+    print("web engine libraries mapped at the first frame: "
+          + (", ".join(sorted(web_loaded)) if web_loaded else "none (as required)"))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,9 @@
 // warning, show what their controllers hold, open their links outside, and the slime page's
 // token reaches only the page's own first request in a real web view.
 
+#include "HostApp.h"
 #include "TestSupport.h"
+#include "auth/MemoryIdentityProvider.h"
 #include "constants.h"
 #include "platform/Platform.h"
 #include "platform/PlatformInterfaces.h"
@@ -20,7 +22,6 @@
 #include <QQuickWebEngineProfile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <functional>
 
 namespace {
@@ -102,10 +103,14 @@ private:
     ThemeProvider _theme;
     ActiveTheme *_active = nullptr;
 
+    // Where the program finds the modules with plug-ins of their own (Zelora.Web).
+    static QString pluginImportDir() { return QStringLiteral(VELLIX_OUTPUT_DIR "/data/qml"); }
+
     std::unique_ptr<QQuickView> load(const QString &screen, const QVariantMap &properties = {})
     {
         auto view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        view->engine()->addImportPath(pluginImportDir());
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(1280, 720);
         view->setInitialProperties(properties);
@@ -170,6 +175,8 @@ private slots:
                 QTest::qWait(50);
         }
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+        // The web engine, loaded by the first web page, finds the process prepared for it.
+        QVERIFY(!log.contains(QStringLiteral("initialized from a plugin")));
     }
 
     void joinGuideForms_data()
@@ -192,8 +199,9 @@ private slots:
         QVERIFY(hint->property("text").toString().startsWith(QStringLiteral("↑ パソコンから")));
         QVERIFY(visibleTexts(root).contains(QStringLiteral("マルチプレイを選択")));
         QQuickItem *editions = one(root, "editionSelector");
-        QTest::mouseClick(view.get(), Qt::LeftButton, {},
-                          editions->mapToScene(QPointF(editions->width() * 0.75, editions->height() / 2)).toPoint());
+        QTest::mouseClick(
+            view.get(), Qt::LeftButton, {},
+            editions->mapToScene(QPointF(editions->width() * 0.75, editions->height() / 2)).toPoint());
         QVERIFY(hint->property("text").toString().startsWith(QStringLiteral("↑ スマートフォン")));
         QVERIFY(visibleTexts(root).contains(QStringLiteral("フレンド申請を送信")));
         QVERIFY(!visibleTexts(root).contains(QStringLiteral("マルチプレイを選択")));
@@ -261,6 +269,31 @@ private slots:
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
+    void slimePageOpensWithTheToken()
+    {
+        // A signed-in user: the view's controller gets a token, and the web view it makes is
+        // pointed at the page only once the token is on that view's own profile.
+        MemoryIdentityProvider identity;
+        identity.current = IdentityUser{"uid-a", "a@example.com", true, false, {"password"}};
+        PlatformRegistry registry;
+        QVERIFY(registry.add(QStringLiteral("firebase_auth"), &identity));
+        Platform::setRegistry(&registry);
+        TestSupport::LogCapture log;
+        {
+            auto view = load(QStringLiteral("screens/SlimechunkViewer"));
+            QCOMPARE(view->status(), QQuickView::Ready);
+            QQuickItem *root = view->rootObject();
+            QTRY_VERIFY(any(root, "webView"));
+            QVERIFY(!any(root, "failedView")->isVisible());
+            QCOMPARE(
+                any(root, "webView")->property("url").toUrl(),
+                QUrl(QString::fromUtf8(constants::apiBaseUrl)).resolved(QUrl(QStringLiteral("/slime.php"))));
+        }
+        Platform::setRegistry(&_registry);
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+        QVERIFY(!log.contains(QStringLiteral("refused")));
+    }
+
     void slimeTokenReachesOnlyThePageRequest()
     {
         // The page loads a script of its own and an image from another origin.
@@ -288,16 +321,27 @@ private slots:
         QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
 
         QQmlEngine engine;
+        engine.addImportPath(pluginImportDir());
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport QtWebEngine\n"
+        component.setData("import QtQuick\nimport QtWebEngine\nimport Zelora.Web\n"
                           "Item { width: 400; height: 300; property alias view: web\n"
+                          "  property alias authorizer: authorizer\n"
+                          "  FirstRequestAuthorizer { id: authorizer }\n"
                           "  WebEngineView { id: web; anchors.fill: parent; profile: WebEngineProfile {} } }",
                           QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *web = root->property("view").value<QObject *>();
         auto *profile = web->property("profile").value<QObject *>();
-        QVERIFY(viewer.attachProfile(profile));
+        auto *authorizer = root->property("authorizer").value<QObject *>();
+
+        // The web module takes only a view's own profile; what it refuses leaves the token to
+        // the controller.
+        QObject notAProfile;
+        QVERIFY(!viewer.attachProfile(&notAProfile, authorizer));
+        QVERIFY(!viewer.attachProfile(nullptr, authorizer));
+        QVERIFY(!viewer.attachProfile(QQuickWebEngineProfile::defaultProfile(), authorizer));
+        QVERIFY(viewer.attachProfile(profile, authorizer));
         web->setProperty("url", viewer.pageUrl());
 
         QTRY_VERIFY_WITH_TIMEOUT(!other.requests().isEmpty(), 20000);
@@ -319,16 +363,14 @@ private slots:
             20000);
         for (int i = 1; i < backend.requests().size(); ++i)
             QVERIFY(backend.requests()[i].header("Authorization").isEmpty());
-
-        // The shared default profile never gets the token.
-        QVERIFY(!viewer.attachProfile(QQuickWebEngineProfile::defaultProfile()));
     }
 };
 
 int main(int argc, char **argv)
 {
-    // The web engine must be set up before the application object exists.
-    QtWebEngineQuick::initialize();
+    // As the program does: the process is prepared for web views before the application object
+    // exists; the web engine itself loads with the first web page.
+    prepareForWebViews();
     QGuiApplication app(argc, argv);
     TestGuideViews test;
     return QTest::qExec(&test, argc, argv);

@@ -4,7 +4,11 @@
 #include "plugins/HostPlugins.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +40,32 @@ HostRun runHostCopyIn(const QString &dir)
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError(),
             p.readAllStandardOutput()};
+}
+
+// The names of the web engine's libraries mapped into this process, into `names`; false when
+// the process's map cannot be read.
+bool mappedWebEngineLibraries(QStringList *names)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    names->clear();
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QByteArray file = line.mid(line.lastIndexOf('/') + 1);
+        if (file.startsWith("libQt6WebEngine") && !names->contains(QString::fromUtf8(file)))
+            names->append(QString::fromUtf8(file));
+    }
+    return true;
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item == nullptr || item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
 }
 } // namespace
 
@@ -166,7 +196,53 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("[vellix] 最初のフレーム")));
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
+
+    // Start-up does not pay for the web engine: none of its libraries is in the process until a
+    // web page is opened, and then it works without the host having linked it. Last here, since
+    // the libraries stay once loaded.
+    void webEngineLoadsWithTheFirstWebPageOnly()
+    {
+        QTemporaryDir prefs;
+        TestSupport::isolatePreferences(prefs);
+        TestSupport::LogCapture log;
+        QStringList beforeStart, atFirstFrame, withWebPage;
+        bool readable = mappedWebEngineLibraries(&beforeStart);
+        bool webViewMade = false;
+        const int code = runHost({}, outputDir + QStringLiteral("/data"), [&](QQuickView &view) {
+            readable = mappedWebEngineLibraries(&atFirstFrame) && readable;
+            QTimer::singleShot(0, &view, [&] {
+                // Opened the way the home section opens its links.
+                QQmlComponent opener(view.engine());
+                opener.setData("import QtQml\nimport Zelora\nQtObject { Component.onCompleted: "
+                               "Navigator.open(\"WebViewScreen\", { title: \"web\", url: "
+                               "\"http://127.0.0.1:1/\" }) }",
+                               QUrl());
+                std::unique_ptr<QObject> opened(opener.create());
+                webViewMade = QTest::qWaitFor(
+                    [&] { return findItem(view.rootObject(), QStringLiteral("webView")) != nullptr; }, 30000);
+                readable = mappedWebEngineLibraries(&withWebPage) && readable;
+                view.close();
+            });
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(readable);
+        // This test program links no web engine either.
+        QVERIFY2(beforeStart.isEmpty(), qPrintable(beforeStart.join(' ')));
+        QVERIFY2(atFirstFrame.isEmpty(), qPrintable(atFirstFrame.join(' ')));
+        QVERIFY(webViewMade);
+        QVERIFY2(!withWebPage.filter(QStringLiteral("libQt6WebEngineCore.so")).isEmpty(),
+                 qPrintable(withWebPage.join(' ')));
+        QVERIFY(!log.contains(QStringLiteral("initialized from a plugin")));
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
 };
 
-QTEST_MAIN(TestHost)
+int main(int argc, char **argv)
+{
+    // As the program's main does, before the application object exists.
+    prepareForWebViews();
+    QGuiApplication app(argc, argv);
+    TestHost test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_host.moc"

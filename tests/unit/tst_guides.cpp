@@ -58,6 +58,24 @@ struct ScriptedTokens
 
 const QUrl kBackend(QStringLiteral("http://127.0.0.1:8790"));
 
+// Stands in for the web module: records what the controller hands over, and accepts or
+// refuses as told.
+class RecordingAuthorizer
+    : public QObject
+    , public WebProfileAuthorizer
+{
+    Q_OBJECT
+    Q_INTERFACES(WebProfileAuthorizer)
+public:
+    bool accept = true;
+    QStringList calls; // "<page> <token>"
+    bool authorizeFirstRequest(QObject *, const QUrl &page, const QString &token) override
+    {
+        calls << page.toString() + QLatin1Char(' ') + token;
+        return accept;
+    }
+};
+
 } // namespace
 
 class TestGuides : public QObject
@@ -364,14 +382,35 @@ private slots:
         QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
     }
 
-    void slimeRefusesProfilesNotItsOwn()
+    void slimeTokenGoesOnceToTheWebModule()
     {
-        ScriptedTokens tokens{{"tok"}, {}};
+        ScriptedTokens tokens{{"<fail>", "tok"}, {}};
         SlimechunkViewer viewer(tokens.source(), kBackend);
+        RecordingAuthorizer web;
+        QObject profile;
+        QTRY_COMPARE(viewer.state(), SlimechunkViewer::Failed);
+        QVERIFY(!viewer.attachProfile(&profile, &web)); // no token to give
+        viewer.retry();
         QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
-        QObject notAProfile;
-        QVERIFY(!viewer.attachProfile(&notAProfile));
-        QVERIFY(!viewer.attachProfile(nullptr));
+
+        // Not the web module's object: nothing is handed over.
+        QObject notAnAuthorizer;
+        QVERIFY(!viewer.attachProfile(&profile, &notAnAuthorizer));
+        QVERIFY(!viewer.attachProfile(&profile, nullptr));
+        QVERIFY(web.calls.isEmpty());
+
+        // A refused profile keeps the token for the view's own one.
+        web.accept = false;
+        QVERIFY(!viewer.attachProfile(&profile, &web));
+        web.accept = true;
+        QVERIFY(viewer.attachProfile(&profile, &web));
+        const QString handed = QStringLiteral("http://127.0.0.1:8790/slime.php tok");
+        QCOMPARE(web.calls, (QStringList{handed, handed}));
+
+        // Once given, the token is gone from the controller.
+        QVERIFY(!viewer.attachProfile(&profile, &web));
+        QCOMPARE(web.calls.size(), 2);
+        QCOMPARE(viewer.state(), SlimechunkViewer::Page);
     }
 
     void bearerGoesOnlyWithTheFirstPageRequest_data()

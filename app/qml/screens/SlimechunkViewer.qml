@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtWebEngine
 import Zelora
+import Zelora.Web
 
 // The slime-chunk finder, a backend page that knows the user by the ID token sent with its
 // first request. The page gets a profile of its own so no other page's requests are touched.
@@ -12,6 +13,8 @@ Rectangle {
     color: Theme.colors.surface
 
     SlimechunkViewerController { id: controller }
+    // The web module's half: puts the token on the view's own profile.
+    FirstRequestAuthorizer { id: authorizer }
 
     AppBar {
         id: bar
@@ -81,7 +84,7 @@ Rectangle {
             onTriggered: {
                 const view = webComponent.createObject(body)
                 // The header is in place before the first request leaves.
-                if (controller.attachProfile(view.profile))
+                if (controller.attachProfile(view.profile, authorizer))
                     view.url = controller.pageUrl
                 page.webView = view
             }

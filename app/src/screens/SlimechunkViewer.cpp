@@ -4,43 +4,6 @@
 #include "services/AuthService.h"
 #include "utils/DebugLog.h"
 
-#include <QQuickWebEngineProfile>
-#include <QWebEngineUrlRequestInfo>
-
-void FirstRequestBearer::arm(const QUrl &page, const QString &token)
-{
-    _page = page;
-    _token = token;
-}
-
-bool FirstRequestBearer::sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const QString scheme = a.scheme().toLower();
-    if (scheme != b.scheme().toLower() || a.host().toLower() != b.host().toLower())
-        return false;
-    const int defaultPort = scheme == QLatin1String("https")  ? 443
-                            : scheme == QLatin1String("http") ? 80
-                                                              : -1;
-    return a.port(defaultPort) == b.port(defaultPort);
-}
-
-QByteArray FirstRequestBearer::authorizationFor(const QUrl &request, bool mainFrame)
-{
-    if (_token.isEmpty() || !mainFrame || !sameOrigin(request, _page) || request.path() != _page.path())
-        return {};
-    const QByteArray value = "Bearer " + _token.toUtf8();
-    _token.clear();
-    return value;
-}
-
-void BearerInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
-{
-    const bool mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-    const QByteArray value = _bearer.authorizationFor(info.requestUrl(), mainFrame);
-    if (!value.isEmpty())
-        info.setHttpHeader(QByteArrayLiteral("Authorization"), value);
-}
-
 SlimechunkViewer::SlimechunkViewer(QObject *parent)
     : SlimechunkViewer([](bool force) { return AuthService::instance().getIdToken(force); },
                        QUrl(QString::fromUtf8(constants::apiBaseUrl)), parent)
@@ -88,19 +51,19 @@ QCoro::Task<> SlimechunkViewer::obtainToken(bool forceRefresh)
     setState(token.isEmpty() ? State::Failed : State::Page);
 }
 
-bool SlimechunkViewer::attachProfile(QObject *profile)
+bool SlimechunkViewer::attachProfile(QObject *profile, QObject *authorizer)
 {
-    auto *own = qobject_cast<QQuickWebEngineProfile *>(profile);
-    if (own == nullptr || own == QQuickWebEngineProfile::defaultProfile()) {
-        debugLog(QStringLiteral("[SlimechunkViewer] refused a shared or missing profile"));
+    auto *web = qobject_cast<WebProfileAuthorizer *>(authorizer);
+    if (web == nullptr) {
+        debugLog(QStringLiteral("[SlimechunkViewer] no web profile authorizer"));
         return false;
     }
     if (_state != State::Page || _token.isEmpty())
         return false;
-    // Owned by the profile, so it lives exactly as long as the profile that calls it.
-    auto *interceptor = new BearerInterceptor(own);
-    interceptor->arm(_pageUrl, _token);
-    own->setUrlRequestInterceptor(interceptor);
+    if (!web->authorizeFirstRequest(profile, _pageUrl, _token)) {
+        debugLog(QStringLiteral("[SlimechunkViewer] refused a shared or missing profile"));
+        return false;
+    }
     // The view has it now; keep no copy here.
     _token.clear();
     return true;

@@ -1,47 +1,14 @@
 #pragma once
 
-#include <QByteArray>
+#include "screens/FirstRequestBearer.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QWebEngineUrlRequestInterceptor>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
-
-// Which request of the slime page carries the user's ID token: only the first request for
-// the page itself (same origin, same path, main frame). After that the token is forgotten, so
-// nothing the page loads later, and no other origin, ever sees it.
-class FirstRequestBearer
-{
-public:
-    void arm(const QUrl &page, const QString &token);
-    bool armed() const { return !_token.isEmpty(); }
-    // The "Authorization" value to add to this request, or empty for none.
-    QByteArray authorizationFor(const QUrl &request, bool mainFrame);
-
-    static bool sameOrigin(const QUrl &a, const QUrl &b);
-
-private:
-    QUrl _page;
-    QString _token;
-};
-
-// Applies FirstRequestBearer to the requests of one web view profile.
-class BearerInterceptor : public QWebEngineUrlRequestInterceptor
-{
-    Q_OBJECT
-
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-    void arm(const QUrl &page, const QString &token) { _bearer.arm(page, token); }
-    bool armed() const { return _bearer.armed(); }
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
-
-private:
-    FirstRequestBearer _bearer;
-};
 
 // The slime-chunk finder: a backend page that needs the signed-in user's ID token. Obtains the
 // token, then lets the view show the page; on failure shows an error with a retry that forces
@@ -69,8 +36,10 @@ public:
     // The "再試行" button: only from the failed state; forces a fresh token.
     Q_INVOKABLE void retry();
     // Puts the token on the first request of the page shown with `profile`, which must be that
-    // view's own profile (never the shared default one). Returns whether it was installed.
-    Q_INVOKABLE bool attachProfile(QObject *profile);
+    // view's own profile (never the shared default one), through `authorizer`, the web module's
+    // WebProfileAuthorizer. Only in the page state, and only once: the token is not kept after.
+    // Returns whether it was installed.
+    Q_INVOKABLE bool attachProfile(QObject *profile, QObject *authorizer);
 
 signals:
     void changed();

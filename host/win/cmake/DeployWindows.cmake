@@ -16,7 +16,7 @@ endforeach()
 file(REMOVE_RECURSE "${DEPLOY_DIR}")
 file(MAKE_DIRECTORY "${DEPLOY_DIR}")
 # The program, the DLLs the build placed next to it (vcpkg copies its libraries there), and
-# data/ with the application library and its assets.
+# data/ with the application library, its assets and its QML modules with plug-ins (data/qml).
 file(GLOB _top "${OUTPUT_DIR}/*.exe" "${OUTPUT_DIR}/*.dll")
 file(COPY ${_top} DESTINATION "${DEPLOY_DIR}")
 file(COPY "${OUTPUT_DIR}/data" DESTINATION "${DEPLOY_DIR}")
@@ -45,4 +45,14 @@ file(MAKE_DIRECTORY "${_scratch}")
 file(COPY_FILE "${DEPLOY_DIR}/data/app.so" "${_scratch}/app.dll")
 _deploy("${_scratch}/app.dll")
 file(REMOVE_RECURSE "${_scratch}")
+# The web module's plug-in (data/qml/Zelora/Web, copied with data/ above) is the only part that
+# links Qt WebEngine: its Qt libraries and the web engine's process and resources go next to the
+# program too. app.so does not link them, so the scan above may not bring them all.
+file(GLOB _web_plugins "${DEPLOY_DIR}/data/qml/Zelora/Web/*.dll")
+if(NOT _web_plugins)
+  message(FATAL_ERROR "data/qml/Zelora/Web has no plug-in: build the zelora_web target first")
+endif()
+foreach(_plugin IN LISTS _web_plugins)
+  _deploy("${_plugin}")
+endforeach()
 message(STATUS "Deployed to ${DEPLOY_DIR}")

@@ -1,5 +1,6 @@
 # `cmake --build <dir> --target vellix_deploy` lays out a runnable copy of the product in
-# <build>/deploy: vellix.exe, data/app.so, data/assets/..., and Qt's runtime (windeployqt).
+# <build>/deploy: vellix.exe, data/app.so, data/assets/..., data/qml/Zelora/Web (the web module's
+# plug-in) and Qt's runtime (windeployqt).
 if(TARGET Qt6::windeployqt)
   set(_windeployqt "$<TARGET_FILE:Qt6::windeployqt>")
 else()
@@ -26,4 +27,7 @@ add_custom_target(vellix_deploy
   VERBATIM)
 if(TARGET app)
   add_dependencies(vellix_deploy app)
+endif()
+if(TARGET zelora_web)
+  add_dependencies(vellix_deploy zelora_web)
 endif()

@@ -1,0 +1,63 @@
+#pragma once
+
+// The slime page's token on its first request, shared by the application library and the web
+// module (Zelora.Web). Header-only: the application library does not link the web module, which
+// is loaded with the first web page, nor the web engine behind it.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+// Which request of the slime page carries the user's ID token: only the first request for
+// the page itself (same origin, same path, main frame). After that the token is forgotten, so
+// nothing the page loads later, and no other origin, ever sees it.
+class FirstRequestBearer
+{
+public:
+    void arm(const QUrl &page, const QString &token)
+    {
+        _page = page;
+        _token = token;
+    }
+    bool armed() const { return !_token.isEmpty(); }
+
+    // The "Authorization" value to add to this request, or empty for none.
+    QByteArray authorizationFor(const QUrl &request, bool mainFrame)
+    {
+        if (_token.isEmpty() || !mainFrame || !sameOrigin(request, _page) || request.path() != _page.path())
+            return {};
+        const QByteArray value = "Bearer " + _token.toUtf8();
+        _token.clear();
+        return value;
+    }
+
+    static bool sameOrigin(const QUrl &a, const QUrl &b)
+    {
+        const QString scheme = a.scheme().toLower();
+        if (scheme != b.scheme().toLower() || a.host().toLower() != b.host().toLower())
+            return false;
+        const int defaultPort = scheme == QLatin1String("https")  ? 443
+                                : scheme == QLatin1String("http") ? 80
+                                                                  : -1;
+        return a.port(defaultPort) == b.port(defaultPort);
+    }
+
+private:
+    QUrl _page;
+    QString _token;
+};
+
+// What the slime page's controller asks of the web module: put `token` on the first request for
+// `page` made with `profile`, which must be one web view's own profile (never the shared default
+// one, never anything that is not a profile). Returns whether it was installed. The view hands
+// the controller an object of the web module that implements this.
+class WebProfileAuthorizer
+{
+public:
+    virtual ~WebProfileAuthorizer() = default;
+    virtual bool authorizeFirstRequest(QObject *profile, const QUrl &page, const QString &token) = 0;
+};
+
+#define WebProfileAuthorizer_iid "zelora.WebProfileAuthorizer/1"
+Q_DECLARE_INTERFACE(WebProfileAuthorizer, WebProfileAuthorizer_iid)

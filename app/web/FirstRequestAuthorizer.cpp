@@ -1,0 +1,17 @@
+#include "FirstRequestAuthorizer.h"
+
+#include "BearerInterceptor.h"
+
+#include <QQuickWebEngineProfile>
+
+bool FirstRequestAuthorizer::authorizeFirstRequest(QObject *profile, const QUrl &page, const QString &token)
+{
+    auto *own = qobject_cast<QQuickWebEngineProfile *>(profile);
+    if (own == nullptr || own == QQuickWebEngineProfile::defaultProfile() || token.isEmpty()
+        || page.host().isEmpty())
+        return false;
+    auto *interceptor = new BearerInterceptor(own);
+    interceptor->arm(page, token);
+    own->setUrlRequestInterceptor(interceptor);
+    return true;
+}

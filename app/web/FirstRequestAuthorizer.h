@@ -1,0 +1,25 @@
+#pragma once
+
+#include "screens/FirstRequestBearer.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// The web module's side of WebProfileAuthorizer, made by the slime page's view and handed to
+// its controller: installs a BearerInterceptor on the view's own web profile.
+class FirstRequestAuthorizer
+    : public QObject
+    , public WebProfileAuthorizer
+{
+    Q_OBJECT
+    Q_INTERFACES(WebProfileAuthorizer)
+    QML_ELEMENT
+
+public:
+    using QObject::QObject;
+
+    // Refuses anything that is not a web profile, the shared default profile, an empty token
+    // and a page without a host. The interceptor belongs to the profile, so it lives exactly as
+    // long as the profile it serves.
+    bool authorizeFirstRequest(QObject *profile, const QUrl &page, const QString &token) override;
+};
