@@ -16,10 +16,8 @@ int main(int argc, char *argv[])
 #ifdef Q_OS_WIN
     hostwin::startProcess();
 #endif
-#ifndef VELLIX_BENCH_WITHOUT_WEBENGINE
     // Must run before the application object exists, or the first web view crashes later.
     prepareForWebViews();
-#endif
     QGuiApplication app(argc, argv);
 
 #ifdef Q_OS_WIN

@@ -76,7 +76,6 @@ def main():
     programs = {
         "baseline": (os.path.join(out_dir, "bench_minimal_window"), "[baseline] first frame"),
         "vellix": (os.path.join(out_dir, "vellix"), "[vellix] 最初のフレーム"),
-        "vellix without web view prep": (os.path.join(out_dir, "bench_vellix_no_webengine"), "[vellix] 最初のフレーム"),
     }
     results = {name: ([], []) for name in programs}
     web_loaded = set()
@@ -97,10 +96,7 @@ def main():
         print(f"  {name:32s} {t:8.1f} ms   peak RSS {r / 1024:7.1f} MiB")
     base_t, base_r = med["baseline"]
     v_t, v_r = med["vellix"]
-    nw_t, nw_r = med["vellix without web view prep"]
     print(f"ratio vellix/baseline: time {v_t / base_t:.2f} (goal <= 1.3), RSS {v_r / base_r:.2f} (goal <= 1.4)")
-    print(f"web view preparation share: {v_t - nw_t:+.1f} ms, {(v_r - nw_r) / 1024:+.1f} MiB")
-    print(f"ratio without it: time {nw_t / base_t:.2f}, RSS {nw_r / base_r:.2f}")
     print("web engine libraries mapped at the first frame: "
           + (", ".join(sorted(web_loaded)) if web_loaded else "none (as required)"))
 
