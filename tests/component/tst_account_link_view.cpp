@@ -1,68 +1,36 @@
 // The account link view and the e-mail link dialog in a window: they load without a QML
 // warning in every state, show the controller's rows, and their buttons reach the controller.
 
+#include "InstalledTheme.h"
+#include "QuickItems.h"
+#include "QuickViews.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 #include "auth/MemoryIdentityProvider.h"
 #include "platform/Platform.h"
 #include "providers/AuthProvider.h"
-#include "providers/ThemeProvider.h"
 #include "screens/EmailLinkDialog.h"
 #include "services/ApiService.h"
 #include "services/AuthService.h"
 #include "services/Dialogs.h"
 #include "services/MessageBars.h"
 #include "services/Navigator.h"
-#include "theme/ActiveTheme.h"
 #include "theme/Fonts.h"
 #include "transport/ScriptedHttpServer.h"
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
 
 #include <QColor>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 
 namespace {
 
-void collect(QQuickItem *item, const std::function<void(QQuickItem *)> &visit)
-{
-    visit(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, visit);
-}
-
-// Texts on view: the item and every ancestor visible.
-QStringList visibleTexts(QQuickItem *root)
-{
-    QStringList out;
-    collect(root, [&out](QQuickItem *i) {
-        if (i->inherits("QQuickText") && i->isVisible())
-            out << i->property("text").toString();
-    });
-    return out;
-}
-
-QQuickItem *shown(QQuickItem *root, const QString &name)
-{
-    QQuickItem *found = nullptr;
-    collect(root, [&](QQuickItem *i) {
-        if (!found && i->objectName() == name && i->isVisible())
-            found = i;
-    });
-    return found;
-}
-
-void click(QQuickItem *item)
-{
-    QVERIFY(item);
-    QMetaObject::invokeMethod(item, "clicked");
-}
+using QuickItems::emitClicked;
+using QuickItems::firstVisibleNamed;
+using QuickItems::visibleTexts;
 
 const QByteArray kFullAccount = R"({
     "providers": ["google", "email"],
@@ -80,8 +48,7 @@ class TestAccountLinkView : public QObject
 
 private:
     QTemporaryDir _prefs;
-    std::unique_ptr<ThemeProvider> _theme;
-    std::unique_ptr<ActiveTheme> _active;
+    std::unique_ptr<InstalledTheme> _theme;
     std::unique_ptr<MemoryIdentityProvider> _identity;
     std::unique_ptr<PlatformRegistry> _registry;
     std::unique_ptr<ScriptedHttpServer> _server;
@@ -94,21 +61,7 @@ private:
 
     std::unique_ptr<QQuickView> show(const QByteArray &qml, QSize size)
     {
-        auto view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        QQmlComponent component(view->engine());
-        component.setData(qml, QUrl(QStringLiteral("qrc:/test/Window.qml")));
-        if (component.isError()) {
-            qWarning() << component.errorString();
-            return nullptr;
-        }
-        view->setContent(QUrl(), &component, component.create());
-        view->resize(size);
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
-            return nullptr;
-        return view;
+        return QuickViews::showDocument(qml, size, QQuickView::SizeRootObjectToView);
     }
 
 private slots:
@@ -116,16 +69,9 @@ private slots:
     {
         AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
         Fonts::load();
-        _theme = std::make_unique<ThemeProvider>();
-        _active = std::make_unique<ActiveTheme>(_theme.get());
-        ThemeProvider::setInstance(_theme.get());
-        ActiveTheme::setInstance(_active.get());
+        _theme = std::make_unique<InstalledTheme>();
     }
-    void cleanupTestCase()
-    {
-        ActiveTheme::setInstance(nullptr);
-        ThemeProvider::setInstance(nullptr);
-    }
+    void cleanupTestCase() { _theme.reset(); }
     void init()
     {
         TestSupport::isolatePreferences(_prefs);
@@ -208,7 +154,8 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(int, linkButtons);
         QFETCH(int, unlinkButtons);
-        _theme->setThemeMode(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
+        _theme->provider.setThemeMode(dark ? ThemeProvider::ThemeMode::Dark
+                                           : ThemeProvider::ThemeMode::Light);
         _identity->setCurrent(
             anonymous ? IdentityUser{"uid-anon", {}, false, true, {}}
                       : IdentityUser{"uid-g", "g@example.com", false, false, {"google.com", "password"}});
@@ -218,24 +165,24 @@ private slots:
             QVERIFY(view);
             QQuickItem *root = view->rootObject();
             QVERIFY(visibleTexts(root).contains(QStringLiteral("アカウント連携")));
-            QVERIFY(shown(root, QStringLiteral("appBarBack")));
+            QVERIFY(firstVisibleNamed(root, QStringLiteral("appBarBack")));
             if (me.isEmpty()) {
-                QVERIFY(shown(root, QStringLiteral("accountProgress")));
-                QVERIFY(!shown(root, QStringLiteral("accountLinkList")));
+                QVERIFY(firstVisibleNamed(root, QStringLiteral("accountProgress")));
+                QVERIFY(!firstVisibleNamed(root, QStringLiteral("accountLinkList")));
                 QTest::qWait(50);
             } else {
                 // The record arrives while the screen is open: it is drawn from the state.
-                QVERIFY(shown(root, QStringLiteral("accountProgress")));
+                QVERIFY(firstVisibleNamed(root, QStringLiteral("accountProgress")));
                 _me = me;
                 QVERIFY(!runTask(done(_state->refreshAccount())).error);
-                QTRY_VERIFY(shown(root, QStringLiteral("accountLinkList")));
-                QVERIFY(!shown(root, QStringLiteral("accountProgress")));
+                QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("accountLinkList")));
+                QVERIFY(!firstVisibleNamed(root, QStringLiteral("accountProgress")));
                 const QStringList onView = visibleTexts(root);
                 for (const QString &t : texts)
                     QVERIFY2(onView.contains(t), qPrintable(t));
                 int links = 0;
                 int unlinks = 0;
-                collect(root, [&](QQuickItem *i) {
+                QuickItems::forEach(root, [&](QQuickItem *i) {
                     links += i->objectName() == QLatin1String("rowLink") && i->isVisible();
                     unlinks += i->objectName() == QLatin1String("rowUnlink") && i->isVisible();
                 });
@@ -244,7 +191,7 @@ private slots:
                 Screenshots::keep(view.get(), QStringLiteral("account-link-")
                                                   + QString::fromUtf8(QTest::currentDataTag()));
                 // At most 720 wide, centred.
-                QQuickItem *section = shown(root, QStringLiteral("section_signIn"));
+                QQuickItem *section = firstVisibleNamed(root, QStringLiteral("section_signIn"));
                 QVERIFY(section);
                 QVERIFY(section->width() <= 720);
                 const QPointF at = section->mapToScene(QPointF(0, 0));
@@ -262,13 +209,13 @@ private slots:
         auto view = show("import QtQuick\nimport Zelora\nAccountLinkScreen {}\n", QSize(1280, 720));
         QVERIFY(view);
         // The check mark takes the row's colour.
-        QQuickItem *google = shown(view->rootObject(), QStringLiteral("row_provider_google"));
+        QQuickItem *google = firstVisibleNamed(view->rootObject(), QStringLiteral("row_provider_google"));
         QVERIFY(google);
-        QCOMPARE(shown(google, QStringLiteral("rowMark"))->property("color").value<QColor>(),
+        QCOMPARE(firstVisibleNamed(google, QStringLiteral("rowMark"))->property("color").value<QColor>(),
                  QColor(0x4C, 0xAF, 0x50));
-        QQuickItem *row = shown(view->rootObject(), QStringLiteral("row_minecraft_main"));
+        QQuickItem *row = firstVisibleNamed(view->rootObject(), QStringLiteral("row_minecraft_main"));
         QVERIFY(row);
-        click(shown(row, QStringLiteral("rowUnlink")));
+        emitClicked(firstVisibleNamed(row, QStringLiteral("rowUnlink")));
         QCOMPARE(_dialogs->kind(), int(Dialogs::Confirm));
         QCOMPARE(_dialogs->title(), QStringLiteral("マイクラ連携を解除"));
         _dialogs->answerCurrent(false);
@@ -285,30 +232,30 @@ private slots:
             auto running = linkEmailWithDialog(&screen, _state.get());
             // The dialog frame is a popup: it lives in the window's overlay, not under the root.
             QQuickItem *root = view->contentItem();
-            QTRY_VERIFY(shown(root, QStringLiteral("emailLinkTitle")));
+            QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("emailLinkTitle")));
             QVERIFY(visibleTexts(root).contains(QStringLiteral("メールアドレスと連携")));
             QVERIFY(visibleTexts(root).contains(QStringLiteral("パスワード（6文字以上）")));
 
             // An empty form stays open with both messages under their fields.
-            click(shown(root, QStringLiteral("emailLinkSubmit")));
+            emitClicked(firstVisibleNamed(root, QStringLiteral("emailLinkSubmit")));
             QTRY_VERIFY(visibleTexts(root).contains(QStringLiteral("メールアドレスを入力してください")));
             QVERIFY(visibleTexts(root).contains(QStringLiteral("パスワードは6文字以上で入力してください")));
             QCOMPARE(_dialogs->kind(), int(Dialogs::Custom));
 
             // The password field hides what is typed.
-            QQuickItem *password = shown(root, QStringLiteral("emailLinkPassword"));
+            QQuickItem *password = firstVisibleNamed(root, QStringLiteral("emailLinkPassword"));
             QVERIFY(password);
             QCOMPARE(password->property("input").value<QQuickItem *>()->property("echoMode").toInt(),
                      2); // TextInput.Password
-            shown(root, QStringLiteral("emailLinkEmail"))
+            firstVisibleNamed(root, QStringLiteral("emailLinkEmail"))
                 ->setProperty("text", QStringLiteral(" n@example.com"));
             password->setProperty("text", QStringLiteral("secret1"));
-            click(shown(root, QStringLiteral("emailLinkSubmit")));
+            emitClicked(firstVisibleNamed(root, QStringLiteral("emailLinkSubmit")));
             QTRY_COMPARE(
                 MessageBars::instance()->current(),
                 QStringLiteral("確認メールを送信しました。メール内のリンクから認証を完了してください"));
             QCOMPARE(_identity->current->email, QStringLiteral("n@example.com"));
-            QTRY_VERIFY(!shown(root, QStringLiteral("emailLinkTitle")));
+            QTRY_VERIFY(!firstVisibleNamed(root, QStringLiteral("emailLinkTitle")));
         }
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }

@@ -2,20 +2,21 @@
 // shows the balance and the five amounts, and every card, button and legal link opens its page
 // outside.
 
+#include "InstalledTheme.h"
+#include "QuickItems.h"
+#include "QuickViews.h"
+#include "RecordingUrlLauncher.h"
 #include "TestSupport.h"
 #include "constants.h"
 #include "platform/Platform.h"
 #include "platform/PlatformInterfaces.h"
 #include "providers/PurchasesProvider.h"
-#include "providers/ThemeProvider.h"
 #include "screens/DonationScreen.h"
 #include "services/Navigator.h"
 #include "services/PurchasesService.h"
-#include "theme/ActiveTheme.h"
 #include "theme/Fonts.h"
 #include "utils/AppPaths.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -23,41 +24,10 @@
 #include <QTest>
 
 namespace {
-class RecordingLauncher
-    : public QObject
-    , public UrlLauncher
-{
-    Q_OBJECT
-    Q_INTERFACES(UrlLauncher)
-public:
-    QList<QUrl> opened;
-    bool openUrl(const QUrl &url, bool) override
-    {
-        opened << url;
-        return true;
-    }
-};
-
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QStringList texts(QQuickItem *item)
-{
-    QStringList out;
-    if (item->inherits("QQuickText") && item->isVisible())
-        out << item->property("text").toString();
-    for (QQuickItem *child : item->childItems())
-        out << texts(child);
-    return out;
-}
+using QuickItems::click;
+using QuickItems::clickAt;
+using QuickItems::findNamed;
+using QuickItems::visibleTexts;
 
 // Scrolls the page so that `item` is on view.
 void bringIntoView(QQuickItem *flick, QQuickItem *item)
@@ -66,11 +36,6 @@ void bringIntoView(QQuickItem *flick, QQuickItem *item)
     const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
     const qreal maxY = qMax(0.0, flick->property("contentHeight").toReal() - flick->height());
     flick->setProperty("contentY", qBound(0.0, top - 16, maxY));
-}
-
-void clickAt(QQuickView &view, QQuickItem *item, QPointF local)
-{
-    QTest::mouseClick(&view, Qt::LeftButton, {}, item->mapToScene(local).toPoint());
 }
 
 // A point of the text item inside the link `href`, found by asking the text where its links are.
@@ -99,19 +64,13 @@ class TestDonationView : public QObject
     Q_OBJECT
 
     QTemporaryDir _prefs;
-    ThemeProvider *_theme = nullptr;
-    ActiveTheme *_active = nullptr;
+    std::unique_ptr<InstalledTheme> _theme;
 
     std::unique_ptr<QQuickView> load(int width, int height)
     {
         auto view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(width, height);
-        view->setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/screens/DonationScreen.qml")));
-        if (view->status() != QQuickView::Ready)
-            qWarning() << view->errors();
-        view->show();
+        QuickViews::open(*view, QUrl(QStringLiteral("qrc:/Zelora/qml/screens/DonationScreen.qml")),
+                         QSize(width, height));
         return view;
     }
 
@@ -125,18 +84,9 @@ private slots:
     void init()
     {
         TestSupport::isolatePreferences(_prefs);
-        _theme = new ThemeProvider;
-        _active = new ActiveTheme(_theme);
-        ThemeProvider::setInstance(_theme);
-        ActiveTheme::setInstance(_active);
+        _theme = std::make_unique<InstalledTheme>();
     }
-    void cleanup()
-    {
-        ThemeProvider::setInstance(nullptr);
-        ActiveTheme::setInstance(nullptr);
-        delete _active;
-        delete _theme;
-    }
+    void cleanup() { _theme.reset(); }
 
     void page_data()
     {
@@ -154,8 +104,9 @@ private slots:
         QFETCH(int, height);
         QFETCH(bool, dark);
         TestSupport::LogCapture log;
-        _theme->setThemeMode(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
-        RecordingLauncher launcher;
+        _theme->provider.setThemeMode(dark ? ThemeProvider::ThemeMode::Dark
+                                           : ThemeProvider::ThemeMode::Light);
+        RecordingUrlLauncher launcher;
         PlatformRegistry registry;
         registry.add(QStringLiteral("url_launcher"), &launcher);
         Platform::setRegistry(&registry);
@@ -180,7 +131,7 @@ private slots:
             QTRY_COMPARE(fetches, 2);
             QTRY_COMPARE(findNamed(root, QStringLiteral("balanceText"))->property("text").toString(),
                          QStringLiteral("1234 コイン"));
-            const QStringList shown = texts(root);
+            const QStringList shown = visibleTexts(root);
             for (const char *text : {"寄付", "金額を選ぶ", "特典ストアを開く", "¥500", "500コインを付与",
                                      "¥10,000", "10,000コインを付与", "volunteer_activism", "storefront"})
                 QVERIFY2(shown.contains(QString::fromUtf8(text)), text);
@@ -213,13 +164,13 @@ private slots:
                 bringIntoView(flick, card);
                 QTest::qWait(0);
                 QQuickItem *yen = findNamed(card, QStringLiteral("tierYen"));
-                clickAt(*view, yen, QPointF(10, yen->height() / 2));
+                clickAt(view.get(), yen, QPointF(10, yen->height() / 2));
                 QTRY_COMPARE(launcher.opened.size(), 2 * i + 1);
                 QQuickItem *button = findNamed(card, QStringLiteral("tierButton"));
                 // On the right: its right edge at the card's inner margin.
                 QVERIFY(qAbs(button->mapToItem(card, QPointF(button->width(), 0)).x() - (card->width() - 16))
                         < 1.5);
-                clickAt(*view, button, QPointF(button->width() / 2, button->height() / 2));
+                click(view.get(), button);
                 QTRY_COMPARE(launcher.opened.size(), 2 * i + 2);
             }
             QCOMPARE(launcher.opened, QList<QUrl>(10, billing));
@@ -228,7 +179,7 @@ private slots:
             QQuickItem *links = findNamed(root, QStringLiteral("legalLinks"));
             bringIntoView(flick, links);
             QTest::qWait(0);
-            QCOMPARE(links->property("linkColor").value<QColor>(), _active->colors().primary());
+            QCOMPARE(links->property("linkColor").value<QColor>(), _theme->active.colors().primary());
             const std::optional<QPointF> privacy = linkPoint(links, QStringLiteral("privacy"));
             const std::optional<QPointF> terms = linkPoint(links, QStringLiteral("terms"));
             QVERIFY(privacy && terms);
@@ -239,8 +190,8 @@ private slots:
             QTRY_COMPARE(hover->property("cursorShape").toInt(), int(Qt::PointingHandCursor));
             QTest::mouseMove(view.get(), links->mapToScene(QPointF(2, 2)).toPoint());
             QTRY_COMPARE(hover->property("cursorShape").toInt(), int(Qt::ArrowCursor));
-            clickAt(*view, links, *privacy);
-            clickAt(*view, links, *terms);
+            clickAt(view.get(), links, *privacy);
+            clickAt(view.get(), links, *terms);
             QTRY_COMPARE(launcher.opened.size(), 12);
             QCOMPARE(launcher.opened.mid(10),
                      (QList<QUrl>{DonationScreen::privacyPolicyUrl(), DonationScreen::donationTermsUrl()}));

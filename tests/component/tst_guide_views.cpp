@@ -3,14 +3,16 @@
 // token reaches only the page's own first request in a real web view.
 
 #include "HostApp.h"
+#include "InstalledTheme.h"
+#include "QuickItems.h"
+#include "QuickViews.h"
+#include "RecordingUrlLauncher.h"
 #include "TestSupport.h"
 #include "auth/MemoryIdentityProvider.h"
 #include "constants.h"
 #include "platform/Platform.h"
 #include "platform/PlatformInterfaces.h"
-#include "providers/ThemeProvider.h"
 #include "screens/SlimechunkViewer.h"
-#include "theme/ActiveTheme.h"
 #include "transport/ScriptedHttpServer.h"
 #include "utils/AppPaths.h"
 
@@ -22,73 +24,14 @@
 #include <QQuickWebEngineProfile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 
 namespace {
 
-class RecordingLauncher
-    : public QObject
-    , public UrlLauncher
-{
-    Q_OBJECT
-    Q_INTERFACES(UrlLauncher)
-public:
-    QList<QUrl> opened;
-    bool openUrl(const QUrl &url, bool) override
-    {
-        opened << url;
-        return true;
-    }
-};
-
-void collect(QQuickItem *item, const std::function<void(QQuickItem *)> &visit)
-{
-    visit(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, visit);
-}
-
-QStringList visibleTexts(QQuickItem *root)
-{
-    QStringList out;
-    collect(root, [&out](QQuickItem *i) {
-        if (i->inherits("QQuickText") && i->isVisible())
-            out << i->property("text").toString();
-    });
-    return out;
-}
-
-QList<QQuickItem *> named(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    collect(root, [&](QQuickItem *i) {
-        if (i->objectName() == name)
-            out << i;
-    });
-    return out;
-}
-
-QQuickItem *any(QQuickItem *root, const QString &name)
-{
-    const auto found = named(root, name);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-// The one item of that name on view (delegates may hold hidden ones).
-QQuickItem *one(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> shown;
-    for (QQuickItem *i : named(root, name))
-        if (i->isVisible())
-            shown << i;
-    return shown.size() == 1 ? shown.first() : nullptr;
-}
-
-void click(QQuickItem *item)
-{
-    QVERIFY(item);
-    QMetaObject::invokeMethod(item, "clicked");
-}
+using QuickItems::allNamed;
+using QuickItems::emitClicked;
+using QuickItems::findNamed;
+using QuickItems::onlyVisibleNamed;
+using QuickItems::visibleTexts;
 
 } // namespace
 
@@ -98,10 +41,9 @@ class TestGuideViews : public QObject
 
 private:
     QTemporaryDir _prefs;
-    RecordingLauncher _launcher;
+    RecordingUrlLauncher _launcher;
     PlatformRegistry _registry;
-    ThemeProvider _theme;
-    ActiveTheme *_active = nullptr;
+    std::unique_ptr<InstalledTheme> _theme;
 
     // Where the program finds the modules with plug-ins of their own (Zelora.Web).
     static QString pluginImportDir() { return QStringLiteral(VELLIX_OUTPUT_DIR "/data/qml"); }
@@ -109,15 +51,8 @@ private:
     std::unique_ptr<QQuickView> load(const QString &screen, const QVariantMap &properties = {})
     {
         auto view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        view->engine()->addImportPath(pluginImportDir());
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1280, 720);
-        view->setInitialProperties(properties);
-        view->setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/%1.qml").arg(screen)));
-        if (view->status() != QQuickView::Ready)
-            qWarning() << view->errors();
-        view->show();
+        QuickViews::open(*view, QUrl(QStringLiteral("qrc:/Zelora/qml/%1.qml").arg(screen)), QSize(1280, 720),
+                         properties, {pluginImportDir()});
         return view;
     }
 
@@ -128,14 +63,12 @@ private slots:
         AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
         _registry.add(QStringLiteral("url_launcher"), &_launcher);
         Platform::setRegistry(&_registry);
-        _active = new ActiveTheme(&_theme);
-        ThemeProvider::setInstance(&_theme);
-        ActiveTheme::setInstance(_active);
+        _theme = std::make_unique<InstalledTheme>();
     }
     void cleanupTestCase()
     {
         Platform::setRegistry(nullptr);
-        delete _active;
+        _theme.reset();
     }
     void init() { _launcher.opened.clear(); }
 
@@ -170,7 +103,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(view.get()));
             QVERIFY(visibleTexts(view->rootObject()).contains(title));
             if (makesWebView)
-                QTRY_VERIFY(one(view->rootObject(), QStringLiteral("webView")));
+                QTRY_VERIFY(onlyVisibleNamed(view->rootObject(), QStringLiteral("webView")));
             else
                 QTest::qWait(50);
         }
@@ -191,23 +124,21 @@ private slots:
         auto view = load(QStringLiteral("screens/JoinServerScreen"), {{"linkRequired", required}});
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QQuickItem *root = view->rootObject();
-        QCOMPARE(any(root, "signOutAction")->isVisible(), required);
-        QCOMPARE(any(root, "appBarBack")->isVisible(), !required);
+        QCOMPARE(findNamed(root, "signOutAction")->isVisible(), required);
+        QCOMPARE(findNamed(root, "appBarBack")->isVisible(), !required);
 
         // The edition switches the hint and the steps at once.
-        QQuickItem *hint = one(root, "editionHint");
+        QQuickItem *hint = onlyVisibleNamed(root, "editionHint");
         QVERIFY(hint->property("text").toString().startsWith(QStringLiteral("↑ パソコンから")));
         QVERIFY(visibleTexts(root).contains(QStringLiteral("マルチプレイを選択")));
-        QQuickItem *editions = one(root, "editionSelector");
-        QTest::mouseClick(
-            view.get(), Qt::LeftButton, {},
-            editions->mapToScene(QPointF(editions->width() * 0.75, editions->height() / 2)).toPoint());
+        QQuickItem *editions = onlyVisibleNamed(root, "editionSelector");
+        QuickItems::click(view.get(), editions, 0.75);
         QVERIFY(hint->property("text").toString().startsWith(QStringLiteral("↑ スマートフォン")));
         QVERIFY(visibleTexts(root).contains(QStringLiteral("フレンド申請を送信")));
         QVERIFY(!visibleTexts(root).contains(QStringLiteral("マルチプレイを選択")));
 
         // Letters become capitals in the field as they are typed.
-        auto *field = one(root, "codeField");
+        auto *field = onlyVisibleNamed(root, "codeField");
         field->forceActiveFocus();
         for (char c : QByteArray("ab1c"))
             QTest::keyClick(view.get(), c);
@@ -218,15 +149,15 @@ private slots:
     {
         auto view = load(QStringLiteral("screens/CommandsScreen"));
         QQuickItem *root = view->rootObject();
-        const auto groups = named(root, "commandGroup");
+        const auto groups = allNamed(root, "commandGroup");
         QCOMPARE(groups.size(), 9);
-        QCOMPARE(named(root, "commandEntry").size(), 32);
+        QCOMPARE(allNamed(root, "commandEntry").size(), 32);
         // The first group has no title and is a plain raised card; the titled ones are flat.
         QCOMPARE(groups.first()->property("titled").toBool(), false);
         QVERIFY(groups.first()->property("elevation").toInt() > 0);
         for (int i = 1; i < groups.size(); ++i)
             QCOMPARE(groups[i]->property("elevation").toInt(), 0);
-        click(one(root, "commandsOfficialButton"));
+        emitClicked(onlyVisibleNamed(root, "commandsOfficialButton"));
         QCOMPARE(_launcher.opened, QList<QUrl>{QUrl(QString::fromUtf8(constants::websiteUrl) + "/command")});
     }
 
@@ -249,7 +180,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, address);
         auto view = load(screen);
-        click(one(view->rootObject(), button));
+        emitClicked(onlyVisibleNamed(view->rootObject(), button));
         QCOMPARE(_launcher.opened, QList<QUrl>{QUrl(address)});
     }
 
@@ -260,11 +191,11 @@ private slots:
         {
             auto view = load(QStringLiteral("screens/SlimechunkViewer"));
             QQuickItem *root = view->rootObject();
-            QTRY_VERIFY(any(root, "failedView")->isVisible());
+            QTRY_VERIFY(findNamed(root, "failedView")->isVisible());
             QVERIFY(visibleTexts(root).contains(QStringLiteral("認証情報を取得できませんでした")));
-            click(one(root, "retryButton"));
-            QTRY_VERIFY(any(root, "failedView")->isVisible());
-            QVERIFY(!any(root, "webView"));
+            emitClicked(onlyVisibleNamed(root, "retryButton"));
+            QTRY_VERIFY(findNamed(root, "failedView")->isVisible());
+            QVERIFY(!findNamed(root, "webView"));
         }
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
@@ -283,10 +214,10 @@ private slots:
             auto view = load(QStringLiteral("screens/SlimechunkViewer"));
             QCOMPARE(view->status(), QQuickView::Ready);
             QQuickItem *root = view->rootObject();
-            QTRY_VERIFY(any(root, "webView"));
-            QVERIFY(!any(root, "failedView")->isVisible());
+            QTRY_VERIFY(findNamed(root, "webView"));
+            QVERIFY(!findNamed(root, "failedView")->isVisible());
             QCOMPARE(
-                any(root, "webView")->property("url").toUrl(),
+                findNamed(root, "webView")->property("url").toUrl(),
                 QUrl(QString::fromUtf8(constants::apiBaseUrl)).resolved(QUrl(QStringLiteral("/slime.php"))));
         }
         Platform::setRegistry(&_registry);

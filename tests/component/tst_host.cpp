@@ -1,4 +1,5 @@
 #include "HostApp.h"
+#include "QuickItems.h"
 #include "TestSupport.h"
 #include "platform/PlatformRegistry.h"
 #include "plugins/HostPlugins.h"
@@ -56,16 +57,6 @@ bool mappedWebEngineLibraries(QStringList *names)
             names->append(QString::fromUtf8(file));
     }
     return true;
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item == nullptr || item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
 }
 } // namespace
 
@@ -219,7 +210,10 @@ private slots:
                                QUrl());
                 std::unique_ptr<QObject> opened(opener.create());
                 webViewMade = QTest::qWaitFor(
-                    [&] { return findItem(view.rootObject(), QStringLiteral("webView")) != nullptr; }, 30000);
+                    [&] {
+                        return QuickItems::findNamed(view.rootObject(), QStringLiteral("webView")) != nullptr;
+                    },
+                    30000);
                 readable = mappedWebEngineLibraries(&withWebPage) && readable;
                 view.close();
             });

@@ -3,32 +3,17 @@
 #include "services/MessageBars.h"
 #include "theme/ActiveTheme.h"
 
-#include <QMutex>
+#include "TestSupport.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <optional>
 #include <stdexcept>
 
 namespace {
-
-QMutex g_logMutex;
-QStringList g_log;
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_log << message;
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            g_warnings << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 template<class E> std::exception_ptr thrown(E e)
 {
@@ -46,19 +31,18 @@ class TestMessageBars : public QObject
     Q_OBJECT
 
 private:
+    std::optional<TestSupport::LogCapture> _log; // from init() to cleanup()
+
     MessageBars *bars() { return MessageBars::instance(); }
 
 private slots:
-    void initTestCase() { g_previousHandler = qInstallMessageHandler(captureMessage); }
-
     void init()
     {
         bars()->clear();
         bars()->setDisplayMs(MessageBars::defaultDisplayMs);
-        QMutexLocker lock(&g_logMutex);
-        g_log.clear();
-        g_warnings.clear();
+        _log.emplace();
     }
+    void cleanup() { _log.reset(); }
 
     void errorBars_data()
     {
@@ -91,8 +75,7 @@ private slots:
         showErrorSnackBar(&screen, error);
         QCOMPARE(bars()->current(), shown);
         QVERIFY(bars()->showing());
-        QMutexLocker lock(&g_logMutex);
-        QCOMPARE(g_log.count(logLine), 1);
+        QCOMPARE(_log->lines().count(logLine), 1);
     }
 
     void goneScreenShowsNothing()
@@ -105,8 +88,7 @@ private slots:
         QVERIFY(!bars()->showing());
         QCOMPARE(bars()->pending(), 0);
         // The diagnostic line is written all the same.
-        QMutexLocker lock(&g_logMutex);
-        QCOMPARE(g_log.count(QStringLiteral("[error] AuthException: 再ログインが必要です")), 1);
+        QCOMPARE(_log->lines().count(QStringLiteral("[error] AuthException: 再ログインが必要です")), 1);
     }
 
     void barsComeInTurn()
@@ -162,8 +144,8 @@ private slots:
         QTRY_VERIFY(!bar->isVisible());
         root.reset();
         ActiveTheme::setInstance(nullptr);
-        QMutexLocker lock(&g_logMutex);
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+        const QStringList warnings = _log->warnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 };
 

@@ -1,15 +1,16 @@
 // The player page's view: what it shows for a linked and an anonymous account, in both
 // brightnesses and at narrow and wide sizes, and what its controls do.
 
+#include "InstalledTheme.h"
+#include "QuickItems.h"
+#include "QuickViews.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 #include "providers/AppDataProvider.h"
 #include "providers/SubscriptionProvider.h"
-#include "providers/ThemeProvider.h"
 #include "services/Dialogs.h"
 #include "services/ImageCache.h"
 #include "signin/SignInStack.h"
-#include "theme/ActiveTheme.h"
 #include "theme/Fonts.h"
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
@@ -21,34 +22,9 @@
 #include <QTest>
 
 namespace {
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QStringList texts(QQuickItem *item)
-{
-    QStringList out;
-    if (!item->isVisible())
-        return out;
-    if (item->inherits("QQuickText"))
-        out << item->property("text").toString();
-    for (QQuickItem *child : item->childItems())
-        out << texts(child);
-    return out;
-}
-
-void click(QQuickView &view, QQuickItem *item, qreal fx = 0.5)
-{
-    const QPointF at = item->mapToScene(QPointF(item->width() * fx, item->height() / 2));
-    QTest::mouseClick(&view, Qt::LeftButton, {}, at.toPoint());
-}
+using QuickItems::click;
+using QuickItems::findNamed;
+using QuickItems::visibleTexts;
 
 QCoro::Task<SubscriptionStatus> noMembership()
 {
@@ -104,11 +80,7 @@ private slots:
         stack.signIn(QStringLiteral("p@example.com"), true);
         (void)runTask(done(stack.authProvider->refreshAccount()));
         ApiService::setInstance(stack.api.get());
-        ThemeProvider theme;
-        theme.setThemeMode(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
-        ActiveTheme active(&theme);
-        ThemeProvider::setInstance(&theme);
-        ActiveTheme::setInstance(&active);
+        InstalledTheme theme(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
         AppDataProvider appData;
         AppDataProvider::setInstance(&appData);
         SubscriptionProvider subscription(noMembership);
@@ -117,37 +89,34 @@ private slots:
         Dialogs::setInstance(&dialogs);
         {
             QQuickView view;
-            view.engine()->addImportPath(QStringLiteral("qrc:/"));
-            view.setResizeMode(QQuickView::SizeRootObjectToView);
-            view.resize(width, height);
-            view.setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/screens/PlayerScreen.qml")));
+            QuickViews::open(view, QUrl(QStringLiteral("qrc:/Zelora/qml/screens/PlayerScreen.qml")),
+                             QSize(width, height));
             QVERIFY2(view.status() == QQuickView::Ready, qPrintable(log.lines().join('\n')));
-            view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
             QQuickItem *root = view.rootObject();
 
             QCOMPARE(findNamed(root, QStringLiteral("saveCard"))->isVisible(), anonymous);
             if (!anonymous)
-                QTRY_VERIFY(texts(root).contains(QStringLiteral("1200 pt")));
+                QTRY_VERIFY(visibleTexts(root).contains(QStringLiteral("1200 pt")));
             Screenshots::keep(&view, QStringLiteral("player-") + QString::fromUtf8(QTest::currentDataTag()));
             for (const char *label : {"プレイヤー", "メイン", "サブ", "プロフィールカード", "アカウント連携",
                                       "スライムチャンク", "テーマ", "表示モード", "自動", "ライト", "ダーク"})
-                QVERIFY2(texts(root).contains(QString::fromUtf8(label)), label);
+                QVERIFY2(visibleTexts(root).contains(QString::fromUtf8(label)), label);
             if (anonymous) {
                 for (const char *label :
                      {"アカウントを保存しましょう", "Googleで保存", "Appleで保存", "メールで保存"})
-                    QVERIFY2(texts(root).contains(QString::fromUtf8(label)), label);
-                QVERIFY(texts(root).contains(QStringLiteral("未連携")));
+                    QVERIFY2(visibleTexts(root).contains(QString::fromUtf8(label)), label);
+                QVERIFY(visibleTexts(root).contains(QStringLiteral("未連携")));
             } else {
-                QVERIFY(texts(root).contains(QStringLiteral("Steve")));
-                QTRY_VERIFY(texts(root).contains(QStringLiteral("1200 pt")));
+                QVERIFY(visibleTexts(root).contains(QStringLiteral("Steve")));
+                QTRY_VERIFY(visibleTexts(root).contains(QStringLiteral("1200 pt")));
                 // "サブ": the other account at once, no balance for it.
-                click(view, findNamed(root, QStringLiteral("accountTypeSelector")), 0.75);
-                QTRY_VERIFY(texts(root).contains(QStringLiteral("Alex")));
-                QVERIFY(texts(root).contains(QStringLiteral("サブアカウント")));
+                click(&view, findNamed(root, QStringLiteral("accountTypeSelector")), 0.75);
+                QTRY_VERIFY(visibleTexts(root).contains(QStringLiteral("Alex")));
+                QVERIFY(visibleTexts(root).contains(QStringLiteral("サブアカウント")));
                 QCOMPARE(appData.selectedAccountType(), QStringLiteral("sub"));
                 QTest::qWait(50);
-                QVERIFY(!texts(root).contains(QStringLiteral("1200 pt")));
+                QVERIFY(!visibleTexts(root).contains(QStringLiteral("1200 pt")));
                 QCOMPARE(MessageBars::instance()->current(), QString());
             }
 
@@ -160,8 +129,8 @@ private slots:
                 linkRow->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y()
                     - 20);
             QTest::qWait(20);
-            click(view, findNamed(root, QStringLiteral("row0")));
-            click(view, linkRow);
+            click(&view, findNamed(root, QStringLiteral("row0")));
+            click(&view, linkRow);
             QTRY_COMPARE(stack.navigator.pushed, QStringList({"AccountLinkScreen"}));
 
             // Appearance: the mode follows the selector.
@@ -170,8 +139,8 @@ private slots:
             QTest::qWait(20);
             Screenshots::keep(&view,
                               QStringLiteral("player-end-") + QString::fromUtf8(QTest::currentDataTag()));
-            click(view, modes, dark ? 0.5 : 0.85);
-            QTRY_COMPARE(theme.themeMode(),
+            click(&view, modes, dark ? 0.5 : 0.85);
+            QTRY_COMPARE(theme.provider.themeMode(),
                          dark ? ThemeProvider::ThemeMode::Light : ThemeProvider::ThemeMode::Dark);
             QCOMPARE(modes->property("currentIndex").toInt(), dark ? 1 : 2);
         }
@@ -179,8 +148,6 @@ private slots:
         Dialogs::setInstance(nullptr);
         SubscriptionProvider::setInstance(nullptr);
         AppDataProvider::setInstance(nullptr);
-        ThemeProvider::setInstance(nullptr);
-        ActiveTheme::setInstance(nullptr);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 };

@@ -1,18 +1,19 @@
 // The home section's view in both arrangements and both brightnesses, its status card and
 // announcement dialog, and the player head with and without its picture.
 
+#include "InstalledTheme.h"
+#include "QuickItems.h"
+#include "QuickViews.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 #include "auth/MemoryIdentityProvider.h"
 #include "platform/Platform.h"
 #include "providers/AppDataProvider.h"
-#include "providers/ThemeProvider.h"
 #include "services/ApiService.h"
 #include "services/Dialogs.h"
 #include "services/ImageCache.h"
 #include "services/MinecraftSkinService.h"
 #include "services/Navigator.h"
-#include "theme/ActiveTheme.h"
 #include "theme/Fonts.h"
 #include "transport/ScriptedHttpServer.h"
 #include "utils/AppPaths.h"
@@ -29,6 +30,10 @@
 #include <QTest>
 
 namespace {
+using QuickItems::click;
+using QuickItems::findNamed;
+using QuickItems::visibleTexts;
+
 QCoro::Task<ServerStatus> onlineStatus()
 {
     ServerStatus s;
@@ -38,32 +43,6 @@ QCoro::Task<ServerStatus> onlineStatus()
     co_return s;
 }
 
-QQuickItem *findNamed(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QStringList texts(QQuickItem *item)
-{
-    QStringList out;
-    if (item->inherits("QQuickText") && item->isVisible())
-        out << item->property("text").toString();
-    for (QQuickItem *child : item->childItems())
-        out << texts(child);
-    return out;
-}
-
-void click(QQuickView &view, QQuickItem *item)
-{
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
-}
 } // namespace
 
 class TestServerInfoView : public QObject
@@ -72,8 +51,7 @@ class TestServerInfoView : public QObject
 
     QTemporaryDir _prefs;
     QTemporaryDir _cache;
-    ThemeProvider *_theme = nullptr;
-    ActiveTheme *_active = nullptr;
+    std::unique_ptr<InstalledTheme> _theme;
 
 private slots:
     void initTestCase()
@@ -86,18 +64,9 @@ private slots:
         TestSupport::isolatePreferences(_prefs);
         AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
         ImageCache::instance()->setRootDir(_cache.path());
-        _theme = new ThemeProvider;
-        _active = new ActiveTheme(_theme);
-        ThemeProvider::setInstance(_theme);
-        ActiveTheme::setInstance(_active);
+        _theme = std::make_unique<InstalledTheme>();
     }
-    void cleanup()
-    {
-        ThemeProvider::setInstance(nullptr);
-        ActiveTheme::setInstance(nullptr);
-        delete _active;
-        delete _theme;
-    }
+    void cleanup() { _theme.reset(); }
 
     void pageInBothArrangements_data()
     {
@@ -115,7 +84,8 @@ private slots:
         QFETCH(int, height);
         QFETCH(bool, dark);
         TestSupport::LogCapture log;
-        _theme->setThemeMode(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
+        _theme->provider.setThemeMode(dark ? ThemeProvider::ThemeMode::Dark
+                                           : ThemeProvider::ThemeMode::Light);
         AppDataProvider appData(onlineStatus);
         AppDataProvider::setInstance(&appData);
         Navigator nav(nullptr);
@@ -125,23 +95,20 @@ private slots:
         Dialogs::setInstance(&dialogs);
         {
             QQuickView view;
-            view.engine()->addImportPath(QStringLiteral("qrc:/"));
-            view.setResizeMode(QQuickView::SizeRootObjectToView);
-            view.resize(width, height);
-            view.setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreen.qml")));
+            QuickViews::open(view, QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreen.qml")),
+                             QSize(width, height));
             QCOMPARE(view.status(), QQuickView::Ready);
-            view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
             QQuickItem *root = view.rootObject();
 
             // The status arrives; the first channel fails without a signed-in user and shows empty.
-            QTRY_VERIFY(texts(root).contains(QStringLiteral("2人が参加中")));
-            QTRY_VERIFY(texts(root).contains(QStringLiteral("お知らせはありません")));
-            QVERIFY(texts(root).contains(QStringLiteral("Zeloraサーバー")));
+            QTRY_VERIFY(visibleTexts(root).contains(QStringLiteral("2人が参加中")));
+            QTRY_VERIFY(visibleTexts(root).contains(QStringLiteral("お知らせはありません")));
+            QVERIFY(visibleTexts(root).contains(QStringLiteral("Zeloraサーバー")));
             Screenshots::keep(&view, QStringLiteral("home-") + QString::fromUtf8(QTest::currentDataTag()));
             for (const char *label : {"連絡", "ショップ", "イベント", "ランキング", "アルバム", "取引掲示板",
                                       "お問い合わせ", "ルール", "コマンド", "参加"})
-                QVERIFY2(texts(root).contains(QString::fromUtf8(label)), label);
+                QVERIFY2(visibleTexts(root).contains(QString::fromUtf8(label)), label);
             QCOMPARE(findNamed(root, QStringLiteral("statusDot"))->property("color").value<QColor>(),
                      QColor(0x4C, 0xAF, 0x50));
 
@@ -163,20 +130,20 @@ private slots:
             // A tap on the status card shows the players, another hides them.
             QQuickItem *chips = findNamed(root, QStringLiteral("playerChips"));
             QVERIFY(!chips->isVisible());
-            click(view, findNamed(root, QStringLiteral("statusLabel")));
+            click(&view, findNamed(root, QStringLiteral("statusLabel")));
             QTRY_VERIFY(chips->isVisible());
-            QVERIFY(texts(chips).contains(QStringLiteral("Steve")));
-            click(view, findNamed(root, QStringLiteral("statusLabel")));
+            QVERIFY(visibleTexts(chips).contains(QStringLiteral("Steve")));
+            click(&view, findNamed(root, QStringLiteral("statusLabel")));
             QTRY_VERIFY(!chips->isVisible());
 
             // "参加" opens the join guide; a disabled tile does nothing; "ルール" opens the rules.
-            click(view, findNamed(root, QStringLiteral("joinButton")));
+            click(&view, findNamed(root, QStringLiteral("joinButton")));
             QTRY_COMPARE(pushed.size(), 1);
             QCOMPARE(pushed.last()[1].toString(), QStringLiteral("JoinServerScreen"));
-            click(view, findNamed(root, QStringLiteral("menuTile0")));
+            click(&view, findNamed(root, QStringLiteral("menuTile0")));
             QTest::qWait(20);
             QCOMPARE(pushed.size(), 1);
-            click(view, findNamed(root, QStringLiteral("menuTile4")));
+            click(&view, findNamed(root, QStringLiteral("menuTile4")));
             QTRY_COMPARE(pushed.size(), 2);
             QCOMPARE(pushed.last()[1].toString(), QStringLiteral("RulesScreen"));
 
@@ -220,19 +187,16 @@ private slots:
         Dialogs::setInstance(&dialogs);
         {
             QQuickView view;
-            view.engine()->addImportPath(QStringLiteral("qrc:/"));
-            view.setResizeMode(QQuickView::SizeRootObjectToView);
-            view.resize(1280, 720);
-            view.setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreen.qml")));
+            QuickViews::open(view, QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreen.qml")),
+                             QSize(1280, 720));
             QCOMPARE(view.status(), QQuickView::Ready);
-            view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
             QQuickItem *root = view.rootObject();
             QTRY_VERIFY(findNamed(root, QStringLiteral("announcement1")));
             QTest::qWait(50);
             QCOMPARE(dialogs.kind(), int(Dialogs::None));
 
-            click(view, findNamed(root, QStringLiteral("announcement1")));
+            click(&view, findNamed(root, QStringLiteral("announcement1")));
             QTRY_COMPARE(dialogs.kind(), int(Dialogs::Custom));
             QCOMPARE(dialogs.args().value(QStringLiteral("title")).toString(), QStringLiteral("二つ目"));
             dialogs.dismiss(dialogs.requestId());
@@ -248,19 +212,16 @@ private slots:
     {
         TestSupport::LogCapture log;
         QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(480, 600);
-        view.setInitialProperties(
+        QuickViews::open(
+            view, QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreenAnnouncement.qml")),
+            QSize(480, 600),
             {{QStringLiteral("title"), QStringLiteral("メンテナンスのお知らせ")},
              {QStringLiteral("content"), QStringLiteral("# 見出し\n\n- 一つ目\n- 二つ目\n\n> 引用")}});
-        view.setSource(QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreenAnnouncement.qml")));
         QVERIFY2(view.status() == QQuickView::Ready, qPrintable(log.lines().join('\n')));
-        view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QQuickItem *item = view.rootObject();
-        QVERIFY(texts(item).contains(QStringLiteral("メンテナンスのお知らせ")));
-        QVERIFY(texts(item).contains(QStringLiteral("閉じる")));
+        QVERIFY(visibleTexts(item).contains(QStringLiteral("メンテナンスのお知らせ")));
+        QVERIFY(visibleTexts(item).contains(QStringLiteral("閉じる")));
         QQuickItem *body = findNamed(item, QStringLiteral("announcementBody"));
         QVERIFY(item->property("content").toString().startsWith(QStringLiteral("# 見出し")));
         QVERIFY(!body->property("text").toString().isEmpty());

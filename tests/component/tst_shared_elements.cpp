@@ -1,14 +1,13 @@
-#include "providers/ThemeProvider.h"
 #include "services/Dialogs.h"
 #include "services/Navigator.h"
-#include "theme/ActiveTheme.h"
 
+#include "InstalledTheme.h"
+#include "QuickItems.h"
+#include "QuickViews.h"
 #include "TestSupport.h"
 
 #include <QCoroTask>
 #include <QImage>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -32,30 +31,15 @@ template<class T> QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T> *out)
 
 // Delegates of repeaters have no QObject parent, and popups live in the window's overlay:
 // search the visual tree from the window's content item as well.
-QQuickItem *findVisual(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findVisual(child, name))
-            return found;
-    return nullptr;
-}
-
 QQuickItem *findItem(QObject *root, const QString &name)
 {
     if (auto *found = root->findChild<QQuickItem *>(name))
         return found;
     auto *item = qobject_cast<QQuickItem *>(root);
-    return item && item->window() ? findVisual(item->window()->contentItem(), name) : nullptr;
+    return item && item->window() ? QuickItems::findNamed(item->window()->contentItem(), name) : nullptr;
 }
 
-void click(QQuickView &view, QQuickItem *item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
-}
+using QuickItems::click;
 
 } // namespace
 
@@ -63,42 +47,17 @@ class TestSharedElements : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ThemeProvider> _theme;
-    std::unique_ptr<ActiveTheme> _active;
+    std::unique_ptr<InstalledTheme> _theme;
 
     // A window showing `qml` (a document importing Zelora), 480 x 640.
     std::unique_ptr<QQuickView> show(const QByteArray &qml)
     {
-        auto view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(view->engine());
-        component.setData(qml, QUrl(QStringLiteral("qrc:/test/Window.qml")));
-        if (component.isError()) {
-            qWarning() << component.errorString();
-            return nullptr;
-        }
-        view->setContent(QUrl(), &component, component.create());
-        view->resize(480, 640);
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
-            return nullptr;
-        return view;
+        return QuickViews::showDocument(qml, QSize(480, 640), QQuickView::SizeViewToRootObject);
     }
 
 private slots:
-    void initTestCase()
-    {
-        _theme = std::make_unique<ThemeProvider>();
-        _active = std::make_unique<ActiveTheme>(_theme.get());
-        ThemeProvider::setInstance(_theme.get());
-        ActiveTheme::setInstance(_active.get());
-    }
-
-    void cleanupTestCase()
-    {
-        ActiveTheme::setInstance(nullptr);
-        ThemeProvider::setInstance(nullptr);
-    }
+    void initTestCase() { _theme = std::make_unique<InstalledTheme>(); }
+    void cleanupTestCase() { _theme.reset(); }
 
     void everyElementLoadsWithoutWarnings_data()
     {
@@ -213,7 +172,7 @@ private slots:
         if (escape)
             QTest::keyClick(view.get(), Qt::Key_Escape);
         else
-            click(*view, back);
+            click(view.get(), back);
         QTRY_VERIFY(screen.finished);
         QCOMPARE(Navigator::instance()->depth(), 0);
         // The covering layer goes with the last screen.
@@ -248,7 +207,7 @@ private slots:
         if (action == QLatin1String("escape"))
             QTest::keyClick(view.get(), Qt::Key_Escape);
         else
-            click(*view, findItem(view->rootObject(), action));
+            click(view.get(), findItem(view->rootObject(), action));
         QTRY_VERIFY(answer.finished);
         QCOMPARE(*answer.value, expected);
         QCOMPARE(Dialogs::instance()->kind(), int(Dialogs::None));
@@ -266,7 +225,7 @@ private slots:
         QTRY_VERIFY((option = findItem(view->rootObject(), QStringLiteral("dialogOption1")))
                     && option->isVisible());
         QTest::qWait(200);
-        click(*view, option);
+        click(view.get(), option);
         QTRY_VERIFY(choice.finished);
         QCOMPARE(choice.value->value_or(-1), 1);
 
@@ -324,12 +283,12 @@ private slots:
                          "}\n");
         QVERIFY(view);
         QQuickItem *field = findItem(view->rootObject(), QStringLiteral("field"));
-        click(*view, field);
+        click(view.get(), field);
         QTRY_VERIFY(field->hasActiveFocus());
         // A press inside the field keeps it.
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, field->mapToScene(QPointF(8, 8)).toPoint());
+        QuickItems::clickAt(view.get(), field, QPointF(8, 8));
         QVERIFY(field->hasActiveFocus());
-        click(*view, findItem(view->rootObject(), QStringLiteral("outside")));
+        click(view.get(), findItem(view->rootObject(), QStringLiteral("outside")));
         QTRY_VERIFY(!field->hasActiveFocus());
     }
 
@@ -360,7 +319,7 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_Left);
         QTest::keyClick(view.get(), Qt::Key_Left);
         QTRY_COMPARE(pages->property("currentIndex").toInt(), 0);
-        click(*view, findItem(view->rootObject(), QStringLiteral("viewerClose")));
+        click(view.get(), findItem(view->rootObject(), QStringLiteral("viewerClose")));
         QTRY_VERIFY(closed.finished);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join(QLatin1Char('\n'))));
     }

@@ -6,6 +6,7 @@
 namespace {
 QMutex g_mutex;
 QStringList g_lines;
+QStringList g_warnings;
 QStringList g_qml;
 QtMessageHandler g_previous = nullptr;
 int g_captures = 0;
@@ -15,8 +16,11 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
     {
         QMutexLocker lock(&g_mutex);
         g_lines << message;
-        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String(".qml")))
-            g_qml << message;
+        if (type != QtDebugMsg && type != QtInfoMsg) {
+            g_warnings << message;
+            if (message.contains(QLatin1String(".qml")))
+                g_qml << message;
+        }
     }
     if (g_previous)
         g_previous(type, context, message);
@@ -30,6 +34,7 @@ LogCapture::LogCapture()
     QMutexLocker lock(&g_mutex);
     if (g_captures++ == 0) {
         g_lines.clear();
+        g_warnings.clear();
         g_qml.clear();
         g_previous = qInstallMessageHandler(handler);
     }
@@ -46,6 +51,12 @@ QStringList LogCapture::lines() const
 {
     QMutexLocker lock(&g_mutex);
     return g_lines;
+}
+
+QStringList LogCapture::warnings() const
+{
+    QMutexLocker lock(&g_mutex);
+    return g_warnings;
 }
 
 QStringList LogCapture::qmlWarnings() const

@@ -17,8 +17,9 @@ inline void isolatePreferences(QTemporaryDir &dir)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
 }
 
-// Collects every line written to Qt's message output while alive; QML warnings
-// (anything mentioning a .qml file) are also collected separately so a test can fail on them.
+// Collects every line written to Qt's message output while alive; warnings (and worse) and
+// among them QML warnings (anything mentioning a .qml file) are also collected separately so
+// a test can fail on them.
 class LogCapture
 {
 public:
@@ -28,6 +29,7 @@ public:
     LogCapture &operator=(const LogCapture &) = delete;
 
     QStringList lines() const;
+    QStringList warnings() const;
     QStringList qmlWarnings() const;
     bool contains(const QString &text) const;
 };

@@ -1,6 +1,7 @@
 // The account link screen's rows, its link, unlink and Discord steps, and the e-mail link
 // dialog, against an in-memory identity service and a scripted backend on loopback.
 
+#include "RecordingUrlLauncher.h"
 #include "TestSupport.h"
 #include "auth/MemoryIdentityProvider.h"
 #include "platform/Platform.h"
@@ -25,22 +26,6 @@
 #include <QTest>
 
 namespace {
-
-class RecordingLauncher
-    : public QObject
-    , public UrlLauncher
-{
-    Q_OBJECT
-    Q_INTERFACES(UrlLauncher)
-public:
-    QList<QUrl> opened;
-    bool accept = true;
-    bool openUrl(const QUrl &url, bool) override
-    {
-        opened << url;
-        return accept;
-    }
-};
 
 QCoro::Task<std::optional<OAuthTokens>> googleTokens()
 {
@@ -88,7 +73,7 @@ class TestAccountLink : public QObject
 private:
     QTemporaryDir *_dir = nullptr;
     MemoryIdentityProvider *_identity = nullptr;
-    RecordingLauncher *_launcher = nullptr;
+    RecordingUrlLauncher *_launcher = nullptr;
     PlatformRegistry *_registry = nullptr;
     ScriptedHttpServer *_server = nullptr;
     ApiService *_api = nullptr;
@@ -127,7 +112,7 @@ private slots:
         _dir = new QTemporaryDir;
         TestSupport::isolatePreferences(*_dir);
         _identity = new MemoryIdentityProvider;
-        _launcher = new RecordingLauncher;
+        _launcher = new RecordingUrlLauncher;
         _registry = new PlatformRegistry;
         _registry->add(QStringLiteral("firebase_auth"), _identity);
         _registry->add(QStringLiteral("url_launcher"), _launcher);

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "transport/FakeIdentityProvider.h"
 #include "transport/ScriptedHttpServer.h"
 #include "transport/TaskRunner.h"
@@ -8,31 +9,11 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 namespace {
-
-QMutex g_logMutex;
-QStringList g_log;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_log << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-QStringList logLines()
-{
-    QMutexLocker lock(&g_logMutex);
-    return g_log;
-}
 
 // The kind, code and message of whatever a request threw.
 struct Failure
@@ -87,6 +68,9 @@ private:
     TestableApi *_api = nullptr;
     FakeIdentityProvider *_identity = nullptr;
     PlatformRegistry *_registry = nullptr;
+    std::optional<TestSupport::LogCapture> _log; // from init() to cleanup()
+
+    QStringList logLines() const { return _log->lines(); }
 
     QCoro::Task<QJsonObject> request(const QString &method, const QString &path,
                                      std::optional<QJsonObject> body = std::nullopt)
@@ -95,14 +79,9 @@ private:
     }
 
 private slots:
-    void initTestCase() { g_previousHandler = qInstallMessageHandler(captureMessage); }
-
     void init()
     {
-        {
-            QMutexLocker lock(&g_logMutex);
-            g_log.clear();
-        }
+        _log.emplace();
         _server = new ScriptedHttpServer;
         QVERIFY(_server->listen());
         _api = new TestableApi(_server->baseUrl(), std::chrono::milliseconds(400));
@@ -122,6 +101,7 @@ private slots:
         delete _api;
         delete _server;
         delete _identity;
+        _log.reset();
     }
 
     void answers_data()

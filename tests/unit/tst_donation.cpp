@@ -1,6 +1,7 @@
 // The donation page's controller: amounts and their labels, the billing page for every amount,
 // the legal pages, and when the coin balance is asked for.
 
+#include "RecordingUrlLauncher.h"
 #include "TestSupport.h"
 #include "constants.h"
 #include "platform/Platform.h"
@@ -41,21 +42,6 @@ public:
     }
 signals:
     void release();
-};
-
-class RecordingLauncher
-    : public QObject
-    , public UrlLauncher
-{
-    Q_OBJECT
-    Q_INTERFACES(UrlLauncher)
-public:
-    QList<QUrl> opened;
-    bool openUrl(const QUrl &url, bool) override
-    {
-        opened << url;
-        return true;
-    }
 };
 
 // The provider signed in as `uid` with a balance of `balance` already fetched.
@@ -179,7 +165,7 @@ private slots:
     void billingPageIsTheSameForEveryAmount()
     {
         QFETCH(QString, uid);
-        RecordingLauncher launcher;
+        RecordingUrlLauncher launcher;
         PlatformRegistry registry;
         registry.add(QStringLiteral("url_launcher"), &launcher);
         Platform::setRegistry(&registry);
@@ -201,7 +187,7 @@ private slots:
 
     void legalPagesOpenOutside()
     {
-        RecordingLauncher launcher;
+        RecordingUrlLauncher launcher;
         PlatformRegistry registry;
         registry.add(QStringLiteral("url_launcher"), &launcher);
         Platform::setRegistry(&registry);

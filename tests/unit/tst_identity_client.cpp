@@ -3,6 +3,8 @@
 #include "transport/ScriptedHttpServer.h"
 #include "transport/TaskRunner.h"
 
+#include "MemorySecureStore.h"
+
 #include "identity/FirebaseAuthClient.h"
 #include "identity/IdentityErrors.h"
 
@@ -10,32 +12,6 @@
 #include <QTest>
 
 namespace {
-
-class MapStore
-    : public QObject
-    , public SecureStore
-{
-    Q_OBJECT
-    Q_INTERFACES(SecureStore)
-
-public:
-    QHash<QString, QString> secrets;
-    QCoro::Task<ReadResult> readSecret(QString key) override
-    {
-        co_return secrets.contains(key) ? ReadResult{Status::Ok, secrets.value(key)}
-                                        : ReadResult{Status::NotFound, {}};
-    }
-    QCoro::Task<Status> writeSecret(QString key, QString value) override
-    {
-        secrets.insert(key, value);
-        co_return Status::Ok;
-    }
-    QCoro::Task<Status> removeSecret(QString key) override
-    {
-        secrets.remove(key);
-        co_return Status::Ok;
-    }
-};
 
 QByteArray serviceError(const QByteArray &message)
 {
@@ -108,7 +84,7 @@ private slots:
         ScriptedHttpServer probe;
         QVERIFY(probe.listen());
         const QString closed = probe.baseUrl();
-        MapStore store;
+        MemorySecureStore store;
         FirebaseAuthClient client(&store, QUrl(closed), QUrl(closed));
         client.setCallTimeout(3000);
         probe.close(); // nothing listens there any more
@@ -140,7 +116,7 @@ private slots:
         QFETCH(bool, staysSignedIn);
         ScriptedHttpServer server;
         QVERIFY(server.listen());
-        MapStore store;
+        MemorySecureStore store;
         // A sign-in kept from an earlier run.
         store.secrets.insert(
             FirebaseAuthClient::storeKey(options.projectId),
@@ -173,7 +149,7 @@ private slots:
 
     void damagedStoredSignInIsDropped()
     {
-        MapStore store;
+        MemorySecureStore store;
         store.secrets.insert(FirebaseAuthClient::storeKey(options.projectId), QStringLiteral("{not json"));
         FirebaseAuthClient client(&store, QUrl(QStringLiteral("http://127.0.0.1:9")),
                                   QUrl(QStringLiteral("http://127.0.0.1:9")));
@@ -186,7 +162,7 @@ private slots:
     {
         ScriptedHttpServer server;
         QVERIFY(server.listen());
-        MapStore store;
+        MemorySecureStore store;
         store.secrets.insert(
             FirebaseAuthClient::storeKey(options.projectId),
             QStringLiteral(

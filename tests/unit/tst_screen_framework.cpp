@@ -6,6 +6,7 @@
 #include "widgets/FullscreenImageViewer.h"
 #include "widgets/MarkdownView.h"
 
+#include "RecordingUrlLauncher.h"
 #include "TestSupport.h"
 #include "transport/ScriptedHttpServer.h"
 #include "transport/TaskRunner.h"
@@ -31,21 +32,6 @@ template<class T> struct Pending
     explicit Pending(QCoro::Task<T> task)
         : runner(detail::captureTask(std::move(task), &out))
     {}
-};
-
-class RecordingLauncher
-    : public QObject
-    , public UrlLauncher
-{
-    Q_OBJECT
-    Q_INTERFACES(UrlLauncher)
-public:
-    QList<QUrl> opened;
-    bool openUrl(const QUrl &url, bool) override
-    {
-        opened << url;
-        return true;
-    }
 };
 
 QByteArray png(int w, int h)
@@ -316,7 +302,7 @@ private slots:
     {
         QFETCH(QString, link);
         QFETCH(QString, opened);
-        RecordingLauncher launcher;
+        RecordingUrlLauncher launcher;
         PlatformRegistry registry;
         registry.add(QStringLiteral("url_launcher"), &launcher);
         Platform::setRegistry(&registry);

@@ -1,6 +1,7 @@
 // The home section's controller (status card, channels, menu and picture buttons) and the
 // player head's address and decode size.
 
+#include "RecordingUrlLauncher.h"
 #include "TestSupport.h"
 #include "constants.h"
 #include "platform/Platform.h"
@@ -62,21 +63,6 @@ public:
     }
 signals:
     void release();
-};
-
-class RecordingLauncher
-    : public QObject
-    , public UrlLauncher
-{
-    Q_OBJECT
-    Q_INTERFACES(UrlLauncher)
-public:
-    QList<QUrl> opened;
-    bool openUrl(const QUrl &url, bool) override
-    {
-        opened << url;
-        return true;
-    }
 };
 
 ServerStatus status(const QString &state, qint64 count, QStringList players)
@@ -320,7 +306,7 @@ private slots:
 
     void menuAndPictureButtonsOpenTheirTargets()
     {
-        RecordingLauncher launcher;
+        RecordingUrlLauncher launcher;
         PlatformRegistry registry;
         registry.add(QStringLiteral("url_launcher"), &launcher);
         Platform::setRegistry(&registry);

@@ -1,5 +1,7 @@
 // The identity client against the Firebase Auth Emulator of the local stack.
 #include "../../unit/transport/TaskRunner.h"
+#include "MemorySecureStore.h"
+#include "TestSupport.h"
 
 #include "identity/FirebaseAuthClient.h"
 #include "platform/Platform.h"
@@ -9,27 +11,13 @@
 #include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
 #include <QUuid>
+#include <optional>
 
 namespace {
-
-QMutex g_logMutex;
-QStringList g_log;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_log << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 int authPort()
 {
@@ -43,42 +31,6 @@ QString authBase()
 }
 
 const QString projectId = QStringLiteral("demo-vellix");
-
-// The secure store as a map that outlives the client, so a second client plays a restart.
-class MemorySecureStore
-    : public QObject
-    , public SecureStore
-{
-    Q_OBJECT
-    Q_INTERFACES(SecureStore)
-
-public:
-    QHash<QString, QString> secrets;
-    bool available = true;
-
-    QCoro::Task<ReadResult> readSecret(QString key) override
-    {
-        if (!available)
-            co_return ReadResult{Status::Unavailable, {}};
-        if (!secrets.contains(key))
-            co_return ReadResult{Status::NotFound, {}};
-        co_return ReadResult{Status::Ok, secrets.value(key)};
-    }
-    QCoro::Task<Status> writeSecret(QString key, QString value) override
-    {
-        if (!available)
-            co_return Status::Unavailable;
-        secrets.insert(key, value);
-        co_return Status::Ok;
-    }
-    QCoro::Task<Status> removeSecret(QString key) override
-    {
-        if (!available)
-            co_return Status::Unavailable;
-        secrets.remove(key);
-        co_return Status::Ok;
-    }
-};
 
 QString uniqueEmail(const QString &tag)
 {
@@ -106,6 +58,7 @@ private:
     QList<FirebaseAuthClient *> _clients;
     QStringList _secrets; // tokens and passwords seen; none may reach a log line
     QNetworkAccessManager _net;
+    std::optional<TestSupport::LogCapture> _log; // from init() to cleanup()
 
     FirebaseAuthClient *newClient()
     {
@@ -185,22 +138,15 @@ private:
     }
 
 private slots:
-    void initTestCase() { g_previousHandler = qInstallMessageHandler(captureMessage); }
-
     void init()
     {
-        QMutexLocker lock(&g_logMutex);
-        g_log.clear();
+        _log.emplace();
         _store = new MemorySecureStore;
     }
 
     void cleanup()
     {
-        QStringList lines;
-        {
-            QMutexLocker lock(&g_logMutex);
-            lines = g_log;
-        }
+        const QStringList lines = _log->lines();
         _secrets << storedRefreshToken();
         _secrets.removeAll(QString());
         for (const QString &line : lines)
@@ -212,6 +158,7 @@ private slots:
         qDeleteAll(_clients);
         _clients.clear();
         delete _store;
+        _log.reset();
     }
 
     void beforeInitialisation()
@@ -445,8 +392,7 @@ private slots:
         QVERIFY(_store->secrets.isEmpty());
         FirebaseAuthClient *restarted = newClient();
         QVERIFY(!restarted->currentUser());
-        QMutexLocker lock(&g_logMutex);
-        QVERIFY(g_log.contains(
+        QVERIFY(_log->lines().contains(
             QStringLiteral("[FirebaseAuth] 安全な保存先が使えません。ログインはこの実行の間だけ保たれます")));
     }
 

@@ -4,6 +4,7 @@
 
 #include "../../unit/transport/TaskRunner.h"
 #include "../support/E2eStack.h"
+#include "RecordingNavigator.h"
 #include "TestSupport.h"
 #include "identity/FirebaseAuthClient.h"
 #include "platform/Platform.h"
@@ -30,20 +31,6 @@
 #include <QTest>
 
 namespace {
-
-// Screens opened from the ones under test are only recorded.
-class RecordingNavigator : public Navigator
-{
-public:
-    QStringList pushed;
-    QCoro::Task<QVariant> push(QString screen, QVariantMap) override
-    {
-        pushed << screen;
-        co_return QVariant();
-    }
-    void pop(QVariant) override {}
-    void popAll() override {}
-};
 
 using View = HomeScreen::View;
 constexpr int networkWaitMs = 20000;

@@ -2,6 +2,7 @@
 
 #include "../auth/MemoryIdentityProvider.h"
 #include "../transport/ScriptedHttpServer.h"
+#include "RecordingNavigator.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/PlatformRegistry.h"
@@ -15,23 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-
-// A navigator that only records what the screens asked of it.
-class RecordingNavigator : public Navigator
-{
-public:
-    QStringList pushed;
-    int pops = 0;
-    int popAlls = 0;
-
-    QCoro::Task<QVariant> push(QString screen, QVariantMap) override
-    {
-        pushed << screen;
-        co_return QVariant();
-    }
-    void pop(QVariant) override { ++pops; }
-    void popAll() override { ++popAlls; }
-};
 
 // The authentication and rules notifiers over an in-memory identity service and a scripted
 // backend on loopback, installed as the process's instances while alive.

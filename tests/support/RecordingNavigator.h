@@ -1,0 +1,25 @@
+#pragma once
+
+#include "services/Navigator.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+// A navigator that only records what the screens asked of it.
+class RecordingNavigator : public Navigator
+{
+public:
+    QStringList pushed;
+    int pops = 0;
+    int popAlls = 0;
+
+    QCoro::Task<QVariant> push(QString screen, QVariantMap) override
+    {
+        pushed << screen;
+        co_return QVariant();
+    }
+    void pop(QVariant) override { ++pops; }
+    void popAll() override { ++popAlls; }
+};
