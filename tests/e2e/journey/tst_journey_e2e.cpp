@@ -44,7 +44,7 @@ class TestJourneyE2E : public QObject
 private:
     QNetworkAccessManager _net;
     QTemporaryDir *_prefs = nullptr;
-    E2e::MemorySecureStore *_store = nullptr;
+    MemorySecureStore *_store = nullptr;
     E2e::Browser *_browser = nullptr;
     FirebaseAuthClient *_client = nullptr;
     PlatformRegistry *_registry = nullptr;
@@ -97,7 +97,7 @@ private slots:
     {
         _prefs = new QTemporaryDir;
         TestSupport::isolatePreferences(*_prefs);
-        _store = new E2e::MemorySecureStore;
+        _store = new MemorySecureStore;
         _browser = new E2e::Browser;
         _client = new FirebaseAuthClient(_store, E2e::identityToolkit(), E2e::secureToken());
         _registry = new PlatformRegistry;

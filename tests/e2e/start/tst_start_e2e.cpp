@@ -28,7 +28,6 @@
 using E2e::authBase;
 using E2e::backendBase;
 using E2e::Browser;
-using E2e::MemorySecureStore;
 
 class TestStartE2E : public QObject
 {

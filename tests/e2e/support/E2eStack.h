@@ -1,9 +1,9 @@
 #pragma once
 
-// What the end-to-end tests share: the stack's addresses, a secure store that outlives a client,
-// a browser that allows the stand-in consent pages, the control API, and the emulator's
-// out-of-band codes.
+// What the end-to-end tests share (with MemorySecureStore.h): the stack's addresses, a browser that allows
+// the stand-in consent pages, the control API, and the emulator's out-of-band codes.
 
+#include "MemorySecureStore.h"
 #include "platform/PlatformInterfaces.h"
 #include "platform/SecureStore.h"
 #include "services/AuthService.h"
@@ -48,34 +48,6 @@ inline QString unique(const QString &prefix)
 {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(10);
 }
-
-// The secure store as a map that outlives a client, so a second client plays a restart.
-class MemorySecureStore
-    : public QObject
-    , public SecureStore
-{
-    Q_OBJECT
-    Q_INTERFACES(SecureStore)
-
-public:
-    QHash<QString, QString> secrets;
-    QCoro::Task<ReadResult> readSecret(QString key) override
-    {
-        if (!secrets.contains(key))
-            co_return ReadResult{Status::NotFound, {}};
-        co_return ReadResult{Status::Ok, secrets.value(key)};
-    }
-    QCoro::Task<Status> writeSecret(QString key, QString value) override
-    {
-        secrets.insert(key, value);
-        co_return Status::Ok;
-    }
-    QCoro::Task<Status> removeSecret(QString key) override
-    {
-        secrets.remove(key);
-        co_return Status::Ok;
-    }
-};
 
 // The system browser: loads the stand-in consent page, allows, and follows the way back to the
 // app. With `stayAway` it never comes back, like a user who leaves the page open. Other
