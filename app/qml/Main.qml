@@ -3,30 +3,30 @@ import QtQuick.Layouts
 import Zelora
 
 // The window's root: the start page while start-up runs, then the ban notice or the shell.
+// The first frame needs only the start page, drawn with Qt Quick alone; everything that uses
+// the controls (the ban notice, the shell, the hosts of pushed screens and dialogs) is loaded
+// by address, so that neither those views nor the control styles are read before it.
 Rectangle {
     id: root
     color: Theme.colors.surface
 
     Loader {
         anchors.fill: parent
-        sourceComponent: AppStart.phase === AppStart.Banned ? banned : AppStart.phase === AppStart.Running ? home : startPage
+        active: AppStart.phase === AppStart.Starting
+        sourceComponent: startPage
     }
 
-    Component {
-        id: banned
-        BanWarningApp {}
-    }
-
-    Component {
-        id: home
-        HomeScreen {}
+    Loader {
+        anchors.fill: parent
+        source: AppStart.phase === AppStart.Banned ? "screens/warning/BanWarningApp.qml"
+              : AppStart.phase === AppStart.Running ? "screens/HomeScreen.qml" : ""
     }
 
     // Shown while start-up runs.
     Component {
         id: startPage
         Item {
-            AppBar {
+            AppTitleBar {
                 id: bar
                 anchors { left: parent.left; right: parent.right; top: parent.top }
                 title: "ZLRサーバー"
@@ -77,8 +77,20 @@ Rectangle {
         }
     }
 
-    NavigatorHost {}
-    DialogHost {}
+    // Made right after the first frame is on screen, before start-up runs, so they are there
+    // for the first screen or dialog anything asks for.
+    Loader {
+        anchors.fill: parent
+        focus: true
+        active: AppStart.firstFrameShown
+        source: "widgets/NavigatorHost.qml"
+    }
+    Loader {
+        anchors.fill: parent
+        z: 900
+        active: AppStart.firstFrameShown
+        source: "widgets/DialogHost.qml"
+    }
     SnackBarHost {}
     KeyboardDismissal { target: root }
 }

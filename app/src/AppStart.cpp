@@ -75,6 +75,14 @@ void AppStart::startShell()
     }(_shell);
 }
 
+void AppStart::setFirstFrameShown()
+{
+    if (_firstFrameShown)
+        return;
+    _firstFrameShown = true;
+    emit changed();
+}
+
 MyApp *AppStart::shell() const
 {
     return _shell;

@@ -23,6 +23,8 @@ class AppStart
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(Phase phase READ phase NOTIFY changed)
+    // True once the first frame is on screen: what the start page does not need waits for it.
+    Q_PROPERTY(bool firstFrameShown READ firstFrameShown NOTIFY changed)
 
 public:
     enum class Phase { Starting, Banned, Running };
@@ -32,6 +34,8 @@ public:
              QObject *parent = nullptr);
 
     Phase phase() const { return _phase; }
+    bool firstFrameShown() const { return _firstFrameShown; }
+    void setFirstFrameShown();
     MyApp *shell() const;
 
     // The start-up sequence; never fails (every failure of the ban check lets the user through).
@@ -48,5 +52,6 @@ private:
     AuthService *_auth;
     ApiService *_api;
     Phase _phase = Phase::Starting;
+    bool _firstFrameShown = false;
     QPointer<MyApp> _shell;
 };

@@ -11,8 +11,8 @@
 
 #include <QDir>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickView>
+#include <QTimer>
 #include <exception>
 #include <memory>
 
@@ -60,8 +60,6 @@ extern "C" Q_DECL_EXPORT int vellix_app_main(VellixHostContext *context)
     Platform::setRegistry(context->platform);
     AppPaths::setAssetsDir(context->assetsDir);
     Fonts::load();
-    // Our own components draw the Material look; the Basic style keeps the controls neutral.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     QQuickView *view = context->view;
     auto *root = new AppRoot(view); // owned by the view
@@ -83,15 +81,19 @@ extern "C" Q_DECL_EXPORT int vellix_app_main(VellixHostContext *context)
             debugLog(QStringLiteral("[main] ") + error.toString());
         return 1;
     }
-    // Identity start-up (the secure store) and the ban check (the network) wait until the
-    // first frame is on screen. frameSwapped comes from the render thread; several may queue.
+    // The views the start page does not need, identity start-up (the secure store) and the ban
+    // check (the network) wait until the first frame is on screen, and run after the handlers
+    // of that frame rather than in them. frameSwapped comes from the render thread; several may
+    // queue.
     auto started = std::make_shared<bool>(false);
-    QObject::connect(view, &QQuickWindow::frameSwapped, root->start,
-                     [started, start = QPointer<AppStart>(root->start)] {
-                         if (*started)
-                             return;
-                         *started = true;
-                         runStartUp(start);
-                     });
+    QObject::connect(view, &QQuickWindow::frameSwapped, root->start, [started, start = root->start] {
+        if (*started)
+            return;
+        *started = true;
+        QTimer::singleShot(0, start, [start = QPointer<AppStart>(start)] {
+            start->setFirstFrameShown();
+            runStartUp(start);
+        });
+    });
     return 0;
 }
