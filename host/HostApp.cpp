@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QLibrary>
+#include <QPixmap>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <cstdio>
@@ -63,7 +65,10 @@ int runHost(const QStringList &arguments, const QString &dataDir,
     view->setGeometry(10, 10, 1280, 720);
     view->setColor(Qt::black);
     const QString assetsDir = QDir(dataDir).filePath(QStringLiteral("assets"));
-    view->setIcon(QIcon(QDir(assetsDir).filePath(QStringLiteral("icon.png"))));
+    // Read as the PNG it is: detecting the format would load every image plug-in first.
+    QImageReader icon(QDir(assetsDir).filePath(QStringLiteral("icon.png")), "png");
+    icon.setAutoDetectImageFormat(false);
+    view->setIcon(QIcon(QPixmap::fromImage(icon.read())));
 #ifdef Q_OS_WIN
     hostwin::placeWindow(view.get());
 #endif

@@ -50,7 +50,7 @@ Rectangle {
                             Layout.alignment: Qt.AlignHCenter
                             Layout.preferredWidth: 96
                             Layout.preferredHeight: 96
-                            source: AppPaths.asset("icon.png")
+                            source: AppPaths.picture("icon.png")
                             sourceSize.width: 192
                             sourceSize.height: 192
                             fillMode: Image.PreserveAspectFit

@@ -8,7 +8,7 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: AppPaths.asset("images/profile_background.png")
+        source: AppPaths.picture("images/profile_background.png")
         fillMode: Image.PreserveAspectCrop
         opacity: Theme.dark ? 0.24 : 0.18
         asynchronous: true

@@ -1,5 +1,7 @@
 #include "utils/AppPaths.h"
 
+#include "utils/AssetImages.h"
+
 #include <QDir>
 
 namespace {
@@ -19,4 +21,15 @@ QString AppPaths::assetsDir()
 QUrl AppPaths::asset(const QString &relativePath)
 {
     return QUrl::fromLocalFile(QDir(g_assetsDir).filePath(relativePath));
+}
+
+QUrl AppPaths::picture(const QString &relativePath)
+{
+    return QUrl(QStringLiteral("image://") + AssetImages::providerName() + QLatin1Char('/') + relativePath);
+}
+
+AppPaths *AppPaths::create(QQmlEngine *engine, QJSEngine *)
+{
+    AssetImages::install(engine);
+    return new AppPaths;
 }
