@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -22,6 +23,22 @@
 #endif
 
 namespace {
+
+// The process's peak resident memory so far, as text for the log ("", where unknown).
+QString peakMemoryText()
+{
+#ifdef Q_OS_LINUX
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return QStringLiteral("、最大メモリ %1 KiB")
+                    .arg(QString::fromLatin1(line.mid(6).simplified().split(' ').value(0)));
+        }
+    }
+#endif
+    return {};
+}
 
 int fail(const QString &why)
 {
@@ -88,7 +105,9 @@ int runHost(const QStringList &arguments, const QString &dataDir,
         if (firstFrameSeen)
             return;
         firstFrameSeen = true;
-        qDebug().noquote() << QStringLiteral("[vellix] 最初のフレーム: %1 ms").arg(sinceStart.elapsed());
+        // With the memory at this moment: what runs after the frame does not count to it.
+        qDebug().noquote() << QStringLiteral("[vellix] 最初のフレーム: %1 ms").arg(sinceStart.elapsed())
+                                  + peakMemoryText();
         if (onFirstFrame)
             onFirstFrame(*view);
     });

@@ -30,8 +30,17 @@ int main(int argc, char *argv[])
         if (seen)
             return;
         seen = true;
-        std::fprintf(stderr, "[baseline] first frame: %lld ms\n",
-                     static_cast<long long>(sinceStart.elapsed()));
+        // The peak memory at this moment, as vellix reports it.
+        long peakKiB = -1;
+        if (std::FILE *status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, "VmHWM: %ld", &peakKiB) == 1)
+                    break;
+            std::fclose(status);
+        }
+        std::fprintf(stderr, "[baseline] first frame: %lld ms, peak %ld KiB\n",
+                     static_cast<long long>(sinceStart.elapsed()), peakKiB);
         std::fflush(stderr);
     });
     view.show();

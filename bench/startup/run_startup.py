@@ -3,18 +3,24 @@
 window, several runs alternated. Usage: run_startup.py <dir with vellix> [runs]
 
 Each program is started fresh; the time is measured from spawn until it reports its first frame
-on stderr, and the peak RSS (VmHWM) of the process tree is read at that moment, together with
-whether any Qt WebEngine library is mapped (start-up must not load the web engine)."""
+on stderr. The peak RSS (VmHWM) is the one the program reports in that same line, read by the
+process itself as the frame is reported: vellix goes on at once with what waits for the first
+frame (the hosts of pushed screens and dialogs, identity start-up), and a read from here, a
+moment later, counted part of that too (2 to 6 MiB). Child processes (the web engine would
+add some) are added as read from here, and so is whether any Qt WebEngine library is mapped
+(start-up must not load the web engine)."""
 import os
+import re
 import statistics
 import subprocess
 import sys
 import time
 
 
-def tree_hwm_kb(pid):
-    total = 0
-    pids = [pid]
+def tree_hwm_kb(pid, own_kb=None):
+    """VmHWM of the process and its children, in KiB; own_kb replaces the process's own."""
+    total = 0 if own_kb is None else own_kb
+    pids = [] if own_kb is not None else [pid]
     # Child processes (the web engine would add some) count too.
     try:
         children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
@@ -48,9 +54,11 @@ def run_once(exe, marker, env):
     web = False
     deadline = start + 60
     for raw in proc.stderr:
-        if marker in raw.decode("utf-8", "replace"):
+        line = raw.decode("utf-8", "replace")
+        if marker in line:
             elapsed = (time.perf_counter() - start) * 1000
-            rss = tree_hwm_kb(proc.pid)
+            reported = re.search(r"(\d+) KiB", line)
+            rss = tree_hwm_kb(proc.pid, int(reported.group(1)) if reported else None)
             web = web_engine_mapped(proc.pid)
             break
         if time.perf_counter() > deadline:

@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,22 @@ bool mappedWebEngineLibraries(QStringList *names)
         const QByteArray file = line.mid(line.lastIndexOf('/') + 1);
         if (file.startsWith("libQt6WebEngine") && !names->contains(QString::fromUtf8(file)))
             names->append(QString::fromUtf8(file));
+    }
+    return true;
+}
+
+// The file names of the mapped libraries whose path contains `part`, into `names`; false when
+// the process's map cannot be read.
+bool mappedLibraries(const QByteArray &part, QStringList *names)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    names->clear();
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString file = QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1));
+        if (line.contains(part) && !names->contains(file))
+            names->append(file);
     }
     return true;
 }
@@ -165,6 +182,8 @@ private slots:
         QVERIFY(!run.stdErr.contains("最初のフレーム"));
     }
 
+    // The first frame is the start page alone: no Qt Quick Controls and no image plug-in (the
+    // first in-process start here, since libraries stay once loaded).
     void startsShowsFirstFrameAndExitsZeroOnClose()
     {
         QTemporaryDir prefs;
@@ -173,18 +192,32 @@ private slots:
         QString title;
         QRect geometry;
         bool visible = false;
+        QStringList controls, imagePlugins;
+        bool readable = false;
         const int code = runHost({QStringLiteral("--ignored")}, outputDir + QStringLiteral("/data"),
                                  [&](QQuickView &view) {
                                      title = view.title();
                                      geometry = view.geometry();
                                      visible = view.isVisible();
+                                     readable = mappedLibraries("libQt6QuickTemplates2", &controls)
+                                                && mappedLibraries("/imageformats/", &imagePlugins);
                                      QTimer::singleShot(0, &view, [&view] { view.close(); });
                                  });
         QCOMPARE(code, 0);
         QCOMPARE(title, QStringLiteral("Zeloraサーバー"));
         QCOMPARE(geometry, QRect(10, 10, 1280, 720));
         QVERIFY(visible);
-        QVERIFY(log.contains(QStringLiteral("[vellix] 最初のフレーム")));
+        QVERIFY(readable);
+        QVERIFY2(controls.isEmpty(), qPrintable(controls.join(' ')));
+        QVERIFY2(imagePlugins.isEmpty(), qPrintable(imagePlugins.join(' ')));
+        // With the memory at that moment (the start-up benchmark reads it).
+        const QStringList frame = log.lines().filter(QStringLiteral("[vellix] 最初のフレーム"));
+        QCOMPARE(frame.size(), 1);
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\[vellix\\] 最初のフレーム: \\d+ ms、最大メモリ \\d+ KiB$"))
+                .match(frame.first())
+                .hasMatch(),
+            qPrintable(frame.first()));
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
