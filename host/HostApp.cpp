@@ -18,6 +18,11 @@
 #include <cstdio>
 #include <memory>
 
+#ifdef VELLIX_HOST_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#include <thread>
+#endif
+
 #ifdef Q_OS_WIN
 #include "win/HostWin.h"
 #endif
@@ -63,6 +68,14 @@ int runHost(const QStringList &arguments, const QString &dataDir,
     QElapsedTimer sinceStart;
     sinceStart.start();
 
+#ifdef VELLIX_HOST_FONTCONFIG
+    // Fontconfig reads its configuration (dozens of XML files) when the first font is asked
+    // for: 3 to 5 ms just before the application registers its fonts. It is thread-safe, so a
+    // second thread does it while the library loads and the window is made; the application
+    // starts only once it is done, so only one of them ever loads it.
+    std::jthread fontconfig([] { FcInit(); });
+#endif
+
     // The library stays loaded for the life of the process: the engine may still run its code
     // while it shuts down, so it is never unloaded.
     QLibrary library(QDir(dataDir).filePath(QStringLiteral("app.so")));
@@ -90,6 +103,9 @@ int runHost(const QStringList &arguments, const QString &dataDir,
     hostwin::placeWindow(view.get());
 #endif
 
+#ifdef VELLIX_HOST_FONTCONFIG
+    fontconfig.join();
+#endif
     VellixHostContext context;
     context.view = view.get();
     context.arguments = arguments;
