@@ -10,6 +10,7 @@
 #include "services/oauth/DesktopOAuthFlow.h"
 #include "services/oauth/OAuthSignIns.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,21 +137,30 @@ inline QString linkCode(QNetworkAccessManager &net, const QString &playerName)
 }
 
 // Follows the Auth Emulator's verification link sent to `email`, as the user would from the
-// mail. False when no such mail was sent.
-inline bool verifyEmailOutOfBand(QNetworkAccessManager &net, const QString &projectId, const QString &email)
+// mail. The mail goes out in the background after registration, so the link is waited for;
+// false when none came within `waitMs`.
+inline bool verifyEmailOutOfBand(QNetworkAccessManager &net, const QString &projectId, const QString &email,
+                                 int waitMs = 15000)
 {
-    const Reply codes = request(net, "GET",
-                                QUrl(authBase() + QStringLiteral("/emulator/v1/projects/") + projectId
-                                     + QStringLiteral("/oobCodes")));
+    const QUrl codesUrl(authBase() + QStringLiteral("/emulator/v1/projects/") + projectId
+                        + QStringLiteral("/oobCodes"));
     QString link;
-    for (const QJsonValue &v : codes.json.value(QStringLiteral("oobCodes")).toArray()) {
-        const QJsonObject code = v.toObject();
-        if (code.value(QStringLiteral("email")).toString() == email
-            && code.value(QStringLiteral("requestType")).toString() == QLatin1String("VERIFY_EMAIL"))
-            link = code.value(QStringLiteral("oobLink")).toString();
+    QElapsedTimer waited;
+    waited.start();
+    while (link.isEmpty()) {
+        const Reply codes = request(net, "GET", codesUrl);
+        for (const QJsonValue &v : codes.json.value(QStringLiteral("oobCodes")).toArray()) {
+            const QJsonObject code = v.toObject();
+            if (code.value(QStringLiteral("email")).toString() == email
+                && code.value(QStringLiteral("requestType")).toString() == QLatin1String("VERIFY_EMAIL"))
+                link = code.value(QStringLiteral("oobLink")).toString();
+        }
+        if (link.isEmpty()) {
+            if (waited.elapsed() > waitMs)
+                return false;
+            QTest::qWait(200);
+        }
     }
-    if (link.isEmpty())
-        return false;
     return request(net, "GET", QUrl(link)).status == 200;
 }
 
