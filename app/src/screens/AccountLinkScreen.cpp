@@ -35,6 +35,14 @@ struct Row
     QString action;
     bool compact = false;
 
+    // Not linked: a grey icon, "未連携" and the "連携する" button.
+    void setUnlinked()
+    {
+        muted = true;
+        line = kUnlinkedLine;
+        action = kLink;
+    }
+
     QVariantMap toMap() const
     {
         QVariantMap m;
@@ -158,9 +166,7 @@ QVariantList AccountLinkScreen::signInRows(const Account &account) const
                 r.line = QStringLiteral("確認メール未対応（受信箱をご確認ください）");
             }
         } else {
-            r.muted = true;
-            r.line = kUnlinkedLine;
-            r.action = kLink;
+            r.setUnlinked();
         }
         rows << r.toMap();
     }
@@ -182,10 +188,8 @@ QVariantList AccountLinkScreen::minecraftRows(const Account &account) const
             r.line = label + QStringLiteral(" / 連携日: ") + linkDateLabel(link->linkedAt);
             r.action = kUnlink;
         } else {
-            r.muted = true;
             r.title = label;
-            r.line = kUnlinkedLine;
-            r.action = kLink;
+            r.setUnlinked();
         }
         rows << r.toMap();
     }
@@ -202,10 +206,8 @@ QVariantList AccountLinkScreen::discordRows(const Account &account) const
         r.line = QStringLiteral("連携日: ") + linkDateLabel(account.discord->linkedAt);
         r.action = kUnlink;
     } else {
-        r.muted = true;
         r.title = QStringLiteral("Discordアカウント");
-        r.line = kUnlinkedLine;
-        r.action = kLink;
+        r.setUnlinked();
     }
     return {r.toMap()};
 }
@@ -316,18 +318,18 @@ void AccountLinkScreen::confirmUnlink(const QString &accountType)
     const std::optional<MinecraftLink> link = a ? a->linkOf(accountType) : std::nullopt;
     if (!link)
         return;
-    runUnlink(accountType, link->mcName);
+    runUnlink(QString::fromUtf8("マイクラ連携を解除"),
+              link->mcName
+                  + QString::fromUtf8(" の連携を解除しますか？\n\n⚠️ "
+                                      "解除すると24時間、このマイクラアカウントは再連携できません。"
+                                      "ホワイトリストからも外れ、サーバーに参加できなくなります。"),
+              [accountType](AuthProvider &provider) { return provider.unlinkMinecraft(accountType); });
 }
 
-QCoro::Task<> AccountLinkScreen::runUnlink(QString accountType, QString playerName)
+QCoro::Task<> AccountLinkScreen::runUnlink(QString title, QString text, UnlinkAction unlink)
 {
     QPointer<AccountLinkScreen> self(this);
     QPointer<AuthProvider> provider(_auth);
-    const QString title = QString::fromUtf8("マイクラ連携を解除");
-    const QString text = playerName
-                         + QString::fromUtf8(" の連携を解除しますか？\n\n⚠️ "
-                                             "解除すると24時間、このマイクラアカウントは再連携できません。"
-                                             "ホワイトリストからも外れ、サーバーに参加できなくなります。");
     const QString confirmLabel = QString::fromUtf8("解除する");
     const QString cancelLabel = QString::fromUtf8("キャンセル");
     const QString unlinked = QString::fromUtf8("連携を解除しました");
@@ -338,7 +340,7 @@ QCoro::Task<> AccountLinkScreen::runUnlink(QString accountType, QString playerNa
             co_return;
         if (!provider)
             throw AuthException();
-        co_await provider->unlinkMinecraft(accountType);
+        co_await unlink(*provider);
         showInfoSnackBar(self.data(), unlinked);
     } catch (...) {
         showErrorSnackBar(self.data(), std::current_exception());
@@ -409,30 +411,9 @@ void AccountLinkScreen::confirmDiscordUnlink()
     const Account *a = account();
     if (!a || !a->discord)
         return;
-    runDiscordUnlink(a->discord->displayName());
-}
-
-QCoro::Task<> AccountLinkScreen::runDiscordUnlink(QString displayName)
-{
-    QPointer<AccountLinkScreen> self(this);
-    QPointer<AuthProvider> provider(_auth);
-    const QString title = QString::fromUtf8("Discord連携を解除");
-    const QString text = displayName + QString::fromUtf8(" の連携を解除しますか？\n\n");
-    const QString confirmLabel = QString::fromUtf8("解除する");
-    const QString cancelLabel = QString::fromUtf8("キャンセル");
-    const QString unlinked = QString::fromUtf8("連携を解除しました");
-    try {
-        const bool confirmed =
-            co_await Dialogs::instance()->confirm(title, text, confirmLabel, cancelLabel, true);
-        if (!confirmed || !self)
-            co_return;
-        if (!provider)
-            throw AuthException();
-        co_await provider->unlinkDiscord();
-        showInfoSnackBar(self.data(), unlinked);
-    } catch (...) {
-        showErrorSnackBar(self.data(), std::current_exception());
-    }
+    runUnlink(QString::fromUtf8("Discord連携を解除"),
+              a->discord->displayName() + QString::fromUtf8(" の連携を解除しますか？\n\n"),
+              [](AuthProvider &provider) { return provider.unlinkDiscord(); });
 }
 
 void AccountLinkScreen::activate(const QVariantMap &row)

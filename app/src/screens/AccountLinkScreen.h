@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 
 class AuthProvider;
@@ -88,9 +89,10 @@ private:
 
     QCoro::Task<> runRefresh();
     QCoro::Task<> runLink(QString shortName);
-    QCoro::Task<> runUnlink(QString accountType, QString playerName);
+    // Both unlink steps: the confirmation, then `unlink`, then one message bar.
+    using UnlinkAction = std::function<QCoro::Task<>(AuthProvider &)>;
+    QCoro::Task<> runUnlink(QString title, QString text, UnlinkAction unlink);
     QCoro::Task<> runDiscordLink();
-    QCoro::Task<> runDiscordUnlink(QString displayName);
 
     QPointer<AuthProvider> _auth;
     bool _hasAccount = false;
