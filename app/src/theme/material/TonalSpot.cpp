@@ -565,45 +565,10 @@ const DynamicColor *highestSurface(const S &s)
 using ColorGetter = const DynamicColor &(*)();
 
 // Indexed by Role.
+#define VELLIX_MATERIAL_ROLE_GETTER(name) name,
 constexpr std::array<ColorGetter, size_t(Role::Count)> kRoleColors = {
-    primary,
-    onPrimary,
-    primaryContainer,
-    onPrimaryContainer,
-    inversePrimary,
-    secondary,
-    onSecondary,
-    secondaryContainer,
-    onSecondaryContainer,
-    tertiary,
-    onTertiary,
-    tertiaryContainer,
-    onTertiaryContainer,
-    error,
-    onError,
-    errorContainer,
-    onErrorContainer,
-    background,
-    onBackground,
-    surface,
-    onSurface,
-    surfaceVariant,
-    onSurfaceVariant,
-    inverseSurface,
-    inverseOnSurface,
-    outline,
-    outlineVariant,
-    shadow,
-    scrim,
-    surfaceTint,
-    surfaceDim,
-    surfaceBright,
-    surfaceContainerLowest,
-    surfaceContainerLow,
-    surfaceContainer,
-    surfaceContainerHigh,
-    surfaceContainerHighest,
-};
+    VELLIX_MATERIAL_ROLES(VELLIX_MATERIAL_ROLE_GETTER)};
+#undef VELLIX_MATERIAL_ROLE_GETTER
 
 } // namespace
 

@@ -16,86 +16,55 @@
 
 namespace material {
 
-enum class Role : int {
-    primary,
-    onPrimary,
-    primaryContainer,
-    onPrimaryContainer,
-    inversePrimary,
-    secondary,
-    onSecondary,
-    secondaryContainer,
-    onSecondaryContainer,
-    tertiary,
-    onTertiary,
-    tertiaryContainer,
-    onTertiaryContainer,
-    error,
-    onError,
-    errorContainer,
-    onErrorContainer,
-    background,
-    onBackground,
-    surface,
-    onSurface,
-    surfaceVariant,
-    onSurfaceVariant,
-    inverseSurface,
-    inverseOnSurface,
-    outline,
-    outlineVariant,
-    shadow,
-    scrim,
-    surfaceTint,
-    surfaceDim,
-    surfaceBright,
-    surfaceContainerLowest,
-    surfaceContainerLow,
-    surfaceContainer,
-    surfaceContainerHigh,
-    surfaceContainerHighest,
-    Count
-};
+// Every colour role in scheme order; the enum, the names and the colour table all come from
+// this one list, so they cannot fall out of step.
+#define VELLIX_MATERIAL_ROLES(X)                                                                             \
+    X(primary)                                                                                               \
+    X(onPrimary)                                                                                             \
+    X(primaryContainer)                                                                                      \
+    X(onPrimaryContainer)                                                                                    \
+    X(inversePrimary)                                                                                        \
+    X(secondary)                                                                                             \
+    X(onSecondary)                                                                                           \
+    X(secondaryContainer)                                                                                    \
+    X(onSecondaryContainer)                                                                                  \
+    X(tertiary)                                                                                              \
+    X(onTertiary)                                                                                            \
+    X(tertiaryContainer)                                                                                     \
+    X(onTertiaryContainer)                                                                                   \
+    X(error)                                                                                                 \
+    X(onError)                                                                                               \
+    X(errorContainer)                                                                                        \
+    X(onErrorContainer)                                                                                      \
+    X(background)                                                                                            \
+    X(onBackground)                                                                                          \
+    X(surface)                                                                                               \
+    X(onSurface)                                                                                             \
+    X(surfaceVariant)                                                                                        \
+    X(onSurfaceVariant)                                                                                      \
+    X(inverseSurface)                                                                                        \
+    X(inverseOnSurface)                                                                                      \
+    X(outline)                                                                                               \
+    X(outlineVariant)                                                                                        \
+    X(shadow)                                                                                                \
+    X(scrim)                                                                                                 \
+    X(surfaceTint)                                                                                           \
+    X(surfaceDim)                                                                                            \
+    X(surfaceBright)                                                                                         \
+    X(surfaceContainerLowest)                                                                                \
+    X(surfaceContainerLow)                                                                                   \
+    X(surfaceContainer)                                                                                      \
+    X(surfaceContainerHigh)                                                                                  \
+    X(surfaceContainerHighest)
 
+#define VELLIX_MATERIAL_ROLE_ENUM(name) name,
+enum class Role : int { VELLIX_MATERIAL_ROLES(VELLIX_MATERIAL_ROLE_ENUM) Count };
+#undef VELLIX_MATERIAL_ROLE_ENUM
+
+#define VELLIX_MATERIAL_ROLE_NAME(name) #name,
 inline constexpr std::array<std::string_view, size_t(Role::Count)> roleNames = {
-    "primary",
-    "onPrimary",
-    "primaryContainer",
-    "onPrimaryContainer",
-    "inversePrimary",
-    "secondary",
-    "onSecondary",
-    "secondaryContainer",
-    "onSecondaryContainer",
-    "tertiary",
-    "onTertiary",
-    "tertiaryContainer",
-    "onTertiaryContainer",
-    "error",
-    "onError",
-    "errorContainer",
-    "onErrorContainer",
-    "background",
-    "onBackground",
-    "surface",
-    "onSurface",
-    "surfaceVariant",
-    "onSurfaceVariant",
-    "inverseSurface",
-    "inverseOnSurface",
-    "outline",
-    "outlineVariant",
-    "shadow",
-    "scrim",
-    "surfaceTint",
-    "surfaceDim",
-    "surfaceBright",
-    "surfaceContainerLowest",
-    "surfaceContainerLow",
-    "surfaceContainer",
-    "surfaceContainerHigh",
-    "surfaceContainerHighest",
-};
+    VELLIX_MATERIAL_ROLES(VELLIX_MATERIAL_ROLE_NAME)};
+#undef VELLIX_MATERIAL_ROLE_NAME
 
 // One ARGB colour per role, indexed by size_t(Role); alpha is always 0xFF.
 using Scheme = std::array<uint32_t, size_t(Role::Count)>;
