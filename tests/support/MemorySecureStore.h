@@ -19,6 +19,8 @@ class MemorySecureStore
 public:
     QHash<QString, QString> secrets;
     bool available = true;
+    // Anything but Ok: removal answers this and keeps the secret (refused, or timed out).
+    Status removeAnswer = Status::Ok;
 
     QCoro::Task<ReadResult> readSecret(QString key) override
     {
@@ -39,6 +41,8 @@ public:
     {
         if (!available)
             co_return Status::Unavailable;
+        if (removeAnswer != Status::Ok)
+            co_return removeAnswer;
         secrets.remove(key);
         co_return Status::Ok;
     }

@@ -4,11 +4,14 @@
 #include "transport/TaskRunner.h"
 
 #include "MemorySecureStore.h"
+#include "TestSupport.h"
 
 #include "identity/FirebaseAuthClient.h"
 #include "identity/IdentityErrors.h"
 
+#include <QDirIterator>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -21,13 +24,39 @@ QByteArray serviceError(const QByteArray &message)
 const FirebaseOptions options{QStringLiteral("key"), QStringLiteral("app"), QStringLiteral("1"),
                               QStringLiteral("demo-test")};
 
+const QString storedRecord =
+    QStringLiteral(R"({"uid":"u1","email":"a@example.com","email_verified":true,)"
+                   R"("is_anonymous":false,"providers":["password"],"refresh_token":"rt-1"})");
+
+// Answers every read with a text of its own, as the keychain does: the answer holds the only
+// reference to it.
+class OwnCopyStore : public MemorySecureStore
+{
+public:
+    QCoro::Task<ReadResult> readSecret(QString key) override
+    {
+        if (!secrets.contains(key))
+            co_return ReadResult{Status::NotFound, {}};
+        const QString &kept = secrets[key];
+        co_return ReadResult{Status::Ok, QString(kept.constData(), kept.size())};
+    }
+};
+
 } // namespace
 
 class TestIdentityClient : public QObject
 {
     Q_OBJECT
 
+    std::optional<QTemporaryDir> _prefs;
+
 private slots:
+    void init()
+    {
+        _prefs.emplace();
+        TestSupport::isolatePreferences(*_prefs);
+    }
+
     void serviceMessages_data()
     {
         QTest::addColumn<QString>("message");
@@ -145,6 +174,105 @@ private slots:
         QCOMPARE(client.currentUser().has_value(), staysSignedIn);
         QCOMPARE(signedOut, staysSignedIn ? 0 : 1);
         QTRY_COMPARE(store.secrets.isEmpty(), !staysSignedIn);
+    }
+
+    void restoresFromAnAnswerItOwns()
+    {
+        OwnCopyStore store;
+        store.secrets.insert(FirebaseAuthClient::storeKey(options.projectId), storedRecord);
+        FirebaseAuthClient client(&store, QUrl(QStringLiteral("http://127.0.0.1:9")),
+                                  QUrl(QStringLiteral("http://127.0.0.1:9")));
+        QVERIFY(runTask(client.initializeApp(options)).value->ok());
+        QVERIFY(client.currentUser());
+        QCOMPARE(client.currentUser()->uid, QStringLiteral("u1"));
+        QCOMPARE(client.currentUser()->email, QStringLiteral("a@example.com"));
+        QCOMPARE(client.currentUser()->providerIds, QStringList{QStringLiteral("password")});
+    }
+
+    void signOutSticksWhenTheRecordStays_data()
+    {
+        QTest::addColumn<int>("removal");
+        QTest::newRow("delete refused") << int(SecureStore::Status::Failed);
+        QTest::newRow("keychain timed out") << int(SecureStore::Status::Unavailable);
+    }
+
+    void signOutSticksWhenTheRecordStays()
+    {
+        QFETCH(int, removal);
+        const QString key = FirebaseAuthClient::storeKey(options.projectId);
+        const QUrl nowhere(QStringLiteral("http://127.0.0.1:9"));
+        MemorySecureStore store;
+        store.secrets.insert(key, storedRecord);
+        {
+            FirebaseAuthClient client(&store, nowhere, nowhere);
+            QVERIFY(runTask(client.initializeApp(options)).value->ok());
+            QVERIFY(client.currentUser());
+            store.removeAnswer = SecureStore::Status(removal);
+            TestSupport::LogCapture log;
+            QVERIFY(runTask(client.signOut()).value->ok());
+            QVERIFY(!client.currentUser());
+            QVERIFY(store.secrets.contains(key));
+            QVERIFY(log.contains(QStringLiteral("ログイン情報を安全な保存先から消せません")));
+        }
+        // What marks the sign-out holds nothing of the record.
+        QDirIterator files(_prefs->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile f(files.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(!f.readAll().contains("rt-1"));
+        }
+        {
+            // The next start: the store still refuses, the user stays signed out.
+            FirebaseAuthClient client(&store, nowhere, nowhere);
+            QVERIFY(runTask(client.initializeApp(options)).value->ok());
+            QVERIFY(!client.currentUser());
+            QVERIFY(store.secrets.contains(key));
+        }
+        {
+            // The store answers again: the record goes.
+            store.removeAnswer = SecureStore::Status::Ok;
+            FirebaseAuthClient client(&store, nowhere, nowhere);
+            QVERIFY(runTask(client.initializeApp(options)).value->ok());
+            QVERIFY(!client.currentUser());
+            QVERIFY(!store.secrets.contains(key));
+        }
+        {
+            // A later sign-in is kept again as usual.
+            store.secrets.insert(key, storedRecord);
+            FirebaseAuthClient client(&store, nowhere, nowhere);
+            QVERIFY(runTask(client.initializeApp(options)).value->ok());
+            QVERIFY(client.currentUser());
+        }
+    }
+
+    void signInAfterAStuckSignOutIsKept()
+    {
+        // Signed out while the record could not be deleted, then signed in again in the same
+        // run: the new record replaces the old one and is restored at the next start.
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        const QString key = FirebaseAuthClient::storeKey(options.projectId);
+        MemorySecureStore store;
+        store.secrets.insert(key, storedRecord);
+        FirebaseAuthClient client(&store, QUrl(server.baseUrl()), QUrl(server.baseUrl()));
+        QVERIFY(runTask(client.initializeApp(options)).value->ok());
+        store.removeAnswer = SecureStore::Status::Failed;
+        QVERIFY(runTask(client.signOut()).value->ok());
+        server.script(
+            {ScriptedAnswer::json(200, R"({"localId":"u2","idToken":"id-2","refreshToken":"rt-2",)"
+                                       R"("expiresIn":"3600"})"),
+             ScriptedAnswer::json(
+                 200, R"({"users":[{"localId":"u2","email":"b@example.com",)"
+                      R"("emailVerified":true,"providerUserInfo":[{"providerId":"password"}]}]})")});
+        QVERIFY(runTask(client.signInWithEmailAndPassword(QStringLiteral("b@example.com"),
+                                                          QStringLiteral("pw-123456")))
+                    .value->ok());
+        QVERIFY(store.secrets.value(key).contains(QStringLiteral("rt-2")));
+
+        FirebaseAuthClient next(&store, QUrl(server.baseUrl()), QUrl(server.baseUrl()));
+        QVERIFY(runTask(next.initializeApp(options)).value->ok());
+        QVERIFY(next.currentUser());
+        QCOMPARE(next.currentUser()->uid, QStringLiteral("u2"));
     }
 
     void damagedStoredSignInIsDropped()

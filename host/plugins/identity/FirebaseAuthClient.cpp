@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -79,6 +80,17 @@ QString FirebaseAuthClient::storeKey(const QString &projectId)
     return QStringLiteral("firebase-auth-user/") + projectId;
 }
 
+QSettings FirebaseAuthClient::signOutMarks()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zelora"),
+                     QStringLiteral("vellix-identity"));
+}
+
+QString FirebaseAuthClient::signOutMarkKey(const QString &projectId)
+{
+    return QStringLiteral("signed_out/") + projectId;
+}
+
 IdentityError FirebaseAuthClient::failure(const QString &code, const QString &detail)
 {
     return IdentityError{code, detail.isEmpty() ? code : detail};
@@ -101,13 +113,22 @@ QCoro::Task<IdentityResult<IdentityDone>> FirebaseAuthClient::initializeApp(Fire
     _initialized = true;
 
     // A user signed in during an earlier run.
-    const SecureStore::ReadResult stored =
-        _store ? co_await _store->readSecret(storeKey(_options.projectId))
-               : SecureStore::ReadResult{SecureStore::Status::Unavailable, {}};
+    const QString key = storeKey(_options.projectId);
+    SecureStore::ReadResult stored{SecureStore::Status::Unavailable, {}};
+    if (_store)
+        stored = co_await _store->readSecret(key);
     if (stored.status == SecureStore::Status::Unavailable)
         logLine(QStringLiteral("安全な保存先が使えません。ログインはこの実行の間だけ保たれます"));
+    if (stored.status == SecureStore::Status::NotFound && signOutPending())
+        setSignOutPending(false);
     if (stored.status != SecureStore::Status::Ok || _session)
         co_return IdentityResult<IdentityDone>::success({});
+    if (signOutPending()) {
+        // The user signed out while this record could not be deleted: it stays signed out.
+        logLine(QStringLiteral("サインアウト済みのログイン情報は復元せずに消します"));
+        co_await removeStored();
+        co_return IdentityResult<IdentityDone>::success({});
+    }
     const QJsonObject record = QJsonDocument::fromJson(stored.value.toUtf8()).object();
     Session session;
     session.user.uid = record.value(QStringLiteral("uid")).toString();
@@ -119,7 +140,7 @@ QCoro::Task<IdentityResult<IdentityDone>> FirebaseAuthClient::initializeApp(Fire
     session.refreshToken = record.value(QStringLiteral("refresh_token")).toString();
     if (session.user.uid.isEmpty() || session.refreshToken.isEmpty()) {
         logLine(QStringLiteral("保存されたログイン情報を読めないため破棄しました"));
-        co_await _store->removeSecret(storeKey(_options.projectId));
+        co_await removeStored();
         co_return IdentityResult<IdentityDone>::success({});
     }
     setSession(std::move(session));
@@ -158,13 +179,45 @@ void FirebaseAuthClient::setSession(std::optional<Session> session)
         emit authStateChanged(currentUser());
 }
 
+bool FirebaseAuthClient::signOutPending() const
+{
+    return signOutMarks().value(signOutMarkKey(_options.projectId)).toBool();
+}
+
+void FirebaseAuthClient::setSignOutPending(bool pending)
+{
+    QSettings marks = signOutMarks();
+    if (pending)
+        marks.setValue(signOutMarkKey(_options.projectId), true);
+    else
+        marks.remove(signOutMarkKey(_options.projectId));
+    marks.sync();
+    if (marks.status() != QSettings::NoError)
+        logLine(QStringLiteral("サインアウトの記録を書けません"));
+}
+
+QCoro::Task<> FirebaseAuthClient::removeStored()
+{
+    // Remembered before the store is asked, so that neither a refusal nor a run that ends
+    // during the wait brings the user back at the next start. Only a flag: never the record.
+    setSignOutPending(true);
+    const SecureStore::Status status = co_await _store->removeSecret(storeKey(_options.projectId));
+    if (status != SecureStore::Status::Ok) {
+        logLine(QStringLiteral("ログイン情報を安全な保存先から消せません。次の起動で消します"));
+        co_return;
+    }
+    // A sign-in meanwhile clears the mark itself once its record is written.
+    if (!_session)
+        setSignOutPending(false);
+}
+
 QCoro::Task<> FirebaseAuthClient::persist()
 {
     if (_store == nullptr)
         co_return;
     const QString key = storeKey(_options.projectId);
     if (!_session) {
-        co_await _store->removeSecret(key);
+        co_await removeStored();
         co_return;
     }
     QJsonArray providers;
@@ -180,9 +233,14 @@ QCoro::Task<> FirebaseAuthClient::persist()
     };
     const SecureStore::Status status = co_await _store->writeSecret(
         key, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
-    if (status != SecureStore::Status::Ok)
+    if (status != SecureStore::Status::Ok) {
         logLine(
             QStringLiteral("ログイン情報を安全な保存先に書けません。ログインはこの実行の間だけ保たれます"));
+        co_return;
+    }
+    // This record replaced whatever an earlier sign-out could not delete.
+    if (signOutPending())
+        setSignOutPending(false);
 }
 
 QCoro::Task<FirebaseAuthClient::Call> FirebaseAuthClient::post(QUrl url, QByteArray body,

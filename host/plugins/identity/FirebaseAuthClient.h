@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
+#include <QSettings>
 #include <QUrl>
 #include <functional>
 
@@ -55,6 +56,10 @@ public:
 
     // The secure-store key of the signed-in user of a project.
     static QString storeKey(const QString &projectId);
+    // A sign-out whose stored record could not be deleted is remembered here (a flag per
+    // project, never the record), so that the next start does not restore that user.
+    static QSettings signOutMarks();
+    static QString signOutMarkKey(const QString &projectId);
 
 signals:
     void authStateChanged(const std::optional<IdentityUser> &user);
@@ -82,6 +87,9 @@ private:
     void setSession(std::optional<Session> session);
     void endSessionOn(const IdentityError &error);
     QCoro::Task<> persist();
+    QCoro::Task<> removeStored();
+    bool signOutPending() const;
+    void setSignOutPending(bool pending);
     static IdentityError failure(const QString &code, const QString &detail = {});
 
     SecureStore *_store;

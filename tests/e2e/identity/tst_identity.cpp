@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 #include <optional>
@@ -59,6 +60,7 @@ private:
     QStringList _secrets; // tokens and passwords seen; none may reach a log line
     QNetworkAccessManager _net;
     std::optional<TestSupport::LogCapture> _log; // from init() to cleanup()
+    std::optional<QTemporaryDir> _prefs;         // the client's own marks, per test
 
     FirebaseAuthClient *newClient()
     {
@@ -141,6 +143,8 @@ private slots:
     void init()
     {
         _log.emplace();
+        _prefs.emplace();
+        TestSupport::isolatePreferences(*_prefs);
         _store = new MemorySecureStore;
     }
 

@@ -3,6 +3,7 @@
 #include "../transport/TaskRunner.h"
 
 #include "SecureStoreKeychain.h"
+#include "identity/FirebaseAuthClient.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -49,6 +50,32 @@ private slots:
         QCOMPARE(*runTask(store.removeSecret(key)).value, SecureStore::Status::Ok);
         QCOMPARE(runTask(store.readSecret(key)).value->status, SecureStore::Status::NotFound);
         QCOMPARE(*runTask(store.removeSecret(key)).value, SecureStore::Status::Ok); // gone already
+    }
+
+    // A sign-in kept by an earlier run comes back through the keychain, and a sign-out removes it.
+    void signInRestoredThroughKeychain()
+    {
+        if (mode() != QLatin1String("unlocked"))
+            QSKIP("needs an unlocked keyring (run through run-with-keyring.sh unlocked)");
+        const FirebaseOptions options{QStringLiteral("key"), QStringLiteral("app"), QStringLiteral("1"),
+                                      QStringLiteral("demo-keychain")};
+        const QString key = FirebaseAuthClient::storeKey(options.projectId);
+        SecureStoreKeychain store(QStringLiteral("ZeloraTest"), std::chrono::seconds(10));
+        const QString record =
+            QStringLiteral(R"({"uid":"u-keychain","email":"k@example.com","email_verified":true,)"
+                           R"("is_anonymous":false,"providers":["password"],"refresh_token":"rt-)")
+            + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(R"("})");
+        QCOMPARE(*runTask(store.writeSecret(key, record)).value, SecureStore::Status::Ok);
+
+        const QUrl nowhere(QStringLiteral("http://127.0.0.1:9"));
+        FirebaseAuthClient client(&store, nowhere, nowhere);
+        QVERIFY(runTask(client.initializeApp(options)).value->ok());
+        QVERIFY(client.currentUser());
+        QCOMPARE(client.currentUser()->uid, QStringLiteral("u-keychain"));
+        QCOMPARE(client.currentUser()->email, QStringLiteral("k@example.com"));
+
+        QVERIFY(runTask(client.signOut()).value->ok());
+        QCOMPARE(runTask(store.readSecret(key)).value->status, SecureStore::Status::NotFound);
     }
 
     void noKeyring()
