@@ -14,7 +14,7 @@
 namespace material {
 
 // The state a scheme's colours are resolved in (the parts of DynamicScheme
-// that colour spec version 2021 reads).
+// that the 2021 colour rules read).
 struct DynamicScheme
 {
     bool isDark = false;

@@ -1,8 +1,9 @@
-// The tonal-spot scheme: palettes of DynamicSchemePalettesDelegateImpl2021
-// (dynamiccolor/dynamic_scheme.js) and the roles of ColorSpecDelegateImpl2021
-// (dynamiccolor/color_spec_2021.js) of @material/material-color-utilities
-// 0.4.0, keeping only the tonal-spot branches (the monochrome and
-// fidelity/content branches of the roles are left out).
+// The tonal-spot scheme under the 2021 colour rules of
+// @material/material-color-utilities 0.4.0: the palettes of
+// DynamicSchemePalettesDelegateImpl2021 (dynamiccolor/dynamic_scheme.js) and
+// the roles of the 2021 delegate in dynamiccolor/color_spec_2021.js, keeping
+// only the tonal-spot branches (the monochrome and fidelity/content branches of
+// the roles are left out).
 #include "TonalSpot.h"
 
 #include "Cam16.h"
@@ -44,7 +45,7 @@ const TonalPalette &errorPalette(const S &s)
 
 constexpr TonePolarity nearer = TonePolarity::nearer;
 
-// The roles, in color_spec_2021.js order. Each is created once, on first use;
+// The roles, in the order of the library's 2021 rules file. Each is created once, on first use;
 // backgrounds and tone-delta partners are looked up when a tone is solved.
 const DynamicColor &primary();
 const DynamicColor &primaryContainer();
@@ -575,7 +576,7 @@ constexpr std::array<ColorGetter, size_t(Role::Count)> kRoleColors = {
 Scheme tonalSpot(uint32_t seedArgb, bool dark)
 {
     // SchemeTonalSpot(Hct.fromInt(seed), dark, 0.0): a DynamicScheme with the
-    // TONAL_SPOT variant, spec version 2021 and the "phone" platform.
+    // TONAL_SPOT variant, the 2021 colour rules and the "phone" platform.
     const HueChroma source = cam16HueChroma(seedArgb);
     const DynamicScheme scheme{
         .isDark = dark,

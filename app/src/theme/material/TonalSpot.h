@@ -2,7 +2,7 @@
 //
 // A dependency-free C++20 port of the parts of
 // @material/material-color-utilities 0.4.0 that SchemeTonalSpot needs at
-// contrast level 0 with the default colour spec version ("2021"): HCT
+// contrast level 0 under the library's default, the 2021 colour rules: HCT
 // (CAM16 hue and chroma, CIE L* tone), tonal palettes, contrast and the
 // dynamic-colour tone resolution. The results equal the library's, integer for
 // integer (tests/unit/tst_color_scheme.cpp, against
