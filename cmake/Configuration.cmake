@@ -70,6 +70,14 @@ if(VELLIX_PROFILE STREQUAL "release")
      AND NOT VELLIX_API_BASE_URL MATCHES "^http://(127\\.0\\.0\\.1|localhost|\\[::1\\])(:[0-9]+)?$")
     message(FATAL_ERROR "VELLIX_API_BASE_URL must be an https origin (or a loopback http origin) without a path or trailing slash")
   endif()
+  # Pages the app links to as the community's own: a plain-http address could be swapped on the
+  # way, like the API's.
+  foreach(_name VELLIX_WEBSITE_URL VELLIX_PUBLISHER_URL)
+    if(NOT ${_name} MATCHES "^https://[^/?#]+([/?#].*)?$"
+       AND NOT ${_name} MATCHES "^http://(127\\.0\\.0\\.1|localhost|\\[::1\\])(:[0-9]+)?([/?#].*)?$")
+      message(FATAL_ERROR "${_name} must be an https address (or a loopback http one)")
+    endif()
+  endforeach()
 endif()
 
 # The values end up in C++ string literals.
