@@ -77,7 +77,10 @@ QCoro::Task<> MyApp::_initialize()
 {
     QPointer<MyApp> self(this);
     try {
-        _themeProvider->loadPersisted();
+        // Start-up usually read it already so that the first frame wears it; reading it again
+        // would only rebuild and re-animate the same theme.
+        if (!_themeProvider->loaded())
+            _themeProvider->loadPersisted();
         _appDataProvider->loadPersisted();
         _rulesProvider->load();
         co_await _subscriptionProvider->loadCached();

@@ -13,6 +13,7 @@
 #include "providers/ThemeProvider.h"
 #include "services/ApiService.h"
 #include "services/AuthService.h"
+#include "services/CacheService.h"
 #include "transport/ScriptedHttpServer.h"
 #include "transport/TaskRunner.h"
 
@@ -143,6 +144,28 @@ private slots:
                  (QList<QByteArray>{"/store/coins", "/auth/sync", "/account/me", "/store/subscription"}));
         QCOMPARE(shell.purchasesProvider()->coinBalance().value(), 10);
         QVERIFY(shell.subscriptionProvider()->subscription().isSubscription);
+    }
+
+    // Start-up reads the stored theme before the first frame; the shell's first step then reads
+    // it only if that has not happened, so the theme is built and announced once.
+    void storedThemeIsReadOnce_data()
+    {
+        QTest::addColumn<bool>("readBeforeTheShell");
+        QTest::newRow("read before the first frame") << true;
+        QTest::newRow("not read yet") << false;
+    }
+    void storedThemeIsReadOnce()
+    {
+        QFETCH(bool, readBeforeTheShell);
+        CacheService::setString(QLatin1String(CacheKeys::themeMode), QStringLiteral("dark"));
+        QSignalSpy themeChanged(_theme, &ThemeProvider::changed);
+        if (readBeforeTheShell)
+            _theme->loadPersisted();
+        MyApp shell(_theme, _auth, _api);
+        QVERIFY(!runTask(done(shell._initialize())).error);
+        QCOMPARE(_theme->themeMode(), ThemeProvider::ThemeMode::Dark);
+        QCOMPARE(themeChanged.count(), 1);
+        QVERIFY(shell.rulesProvider()->loaded());
     }
 
     void signOutTwiceAndTheSameUserAgain()

@@ -45,6 +45,7 @@ void ThemeProvider::loadPersisted()
         _themeMode = ThemeMode::Dark;
     else
         _themeMode = ThemeMode::System;
+    _loaded = true;
     emit changed();
 }
 

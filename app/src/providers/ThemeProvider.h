@@ -41,6 +41,9 @@ public:
 
     // Reads the stored choice; unknown values fall back to the defaults. Tells listeners once.
     void loadPersisted();
+    // The stored choice has been read (start-up reads it before the first frame; the shell
+    // then needs no second read).
+    bool loaded() const { return _loaded; }
     // Both apply at once and tell listeners even when storing fails; the store error is rethrown.
     void selectTheme(const QString &id);
     void setThemeMode(ThemeMode mode);
@@ -55,4 +58,5 @@ private:
 
     QString _selectedThemeId = QStringLiteral("brown");
     ThemeMode _themeMode = ThemeMode::System;
+    bool _loaded = false;
 };
