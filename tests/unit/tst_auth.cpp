@@ -384,6 +384,90 @@ private slots:
         QVERIFY(_server->requests().isEmpty());
     }
 
+    // An account answer still on its way when the user signs out belongs to that user: it must
+    // not reappear after the sign-out, nor be taken for the next user's.
+    void lateAnswersOfAnEarlierSignInAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("then"); // "signOut", "serviceSignOut", "nextUser"
+        for (const char *path : {"/account/me", "/auth/sync"}) {
+            QTest::addRow("%s across a sign-out", path) << QByteArray(path) << "signOut";
+            QTest::addRow("%s across a sign-out by the service", path) << QByteArray(path) << "serviceSignOut";
+            QTest::addRow("%s across the next user's sign-in", path) << QByteArray(path) << "nextUser";
+        }
+    }
+    void lateAnswersOfAnEarlierSignInAreDropped()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, then);
+        _identity->addUser("a@example.com", "pw", true);
+        _identity->addUser("b@example.com", "pw", true);
+        QByteArray me = R"({"minecraft": {"main": {"mc_name": "UserA", "mc_uuid": "a"}}})";
+        QByteArray sync = R"({"account_id": 41})";
+        bool holdNext = false;
+        _server->setHandler([&](const ScriptedRequest &r) {
+            ScriptedAnswer a = ScriptedAnswer::json(404, R"({"error": "not_found"})");
+            if (r.target == "/auth/sync")
+                a = ScriptedAnswer::json(200, sync);
+            else if (r.target == "/account/me")
+                a = ScriptedAnswer::json(200, me);
+            if (holdNext && r.target == path) {
+                holdNext = false;
+                a.held = true;
+            }
+            return a;
+        });
+        AuthService auth;
+        AuthProvider state(&auth, _api);
+        QVERIFY(!runTask(done(state.signInWithEmail("a@example.com", "pw"))).error);
+        QCOMPARE(state.account()->minecraftMain->mcName, QStringLiteral("UserA"));
+
+        // User A's request goes out and its answer waits at the server.
+        holdNext = true;
+        me = R"({"minecraft": {"main": {"mc_name": "StaleA", "mc_uuid": "a"}}})";
+        sync = R"({"account_id": 999})";
+        TaskOutcome<int> late;
+        auto lateRunner = [](AuthProvider *p, QByteArray which, TaskOutcome<int> *out) -> QCoro::Task<> {
+            try {
+                if (which == "/auth/sync")
+                    co_await p->syncAccount();
+                else
+                    co_await p->refreshAccount();
+            } catch (...) {
+                out->error = std::current_exception();
+            }
+            out->finished = true;
+        }(&state, path, &late);
+        QTRY_COMPARE(_server->heldAnswers(), 1);
+
+        if (then == QLatin1String("serviceSignOut"))
+            _identity->setCurrent(std::nullopt);
+        else
+            QVERIFY(!runTask(done(state.signOut())).error);
+        QVERIFY(!state.hasAccount());
+        if (then == QLatin1String("nextUser")) {
+            me = R"({"minecraft": {"sub": {"mc_name": "UserB", "mc_uuid": "b"}}})";
+            sync = R"({"account_id": 77})";
+            QVERIFY(!runTask(done(state.signInWithEmail("b@example.com", "pw"))).error);
+            QCOMPARE(state.account()->minecraftSub->mcName, QStringLiteral("UserB"));
+        }
+        QSignalSpy changed(&state, &AuthProvider::changed);
+        _server->releaseHeld();
+        QTRY_VERIFY(late.finished);
+        QVERIFY(!late.error);
+
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(state.accountId(), then == QLatin1String("nextUser") ? 77 : 41);
+        if (then == QLatin1String("nextUser")) {
+            QCOMPARE(state.uid(), QStringLiteral("uid-b"));
+            QVERIFY(!state.account()->minecraftMain);
+            QCOMPARE(state.account()->minecraftSub->mcName, QStringLiteral("UserB"));
+        } else {
+            QVERIFY(!state.signedIn());
+            QVERIFY(!state.hasAccount());
+        }
+    }
+
     void serviceSignOutReachesTheState()
     {
         _identity->addUser("a@example.com", "pw", true);

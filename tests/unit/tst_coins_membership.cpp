@@ -386,6 +386,44 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("[Subscription] 状態取得失敗: AuthException: ")));
     }
 
+    // A status on its way when the user signs out (clear) belongs to that user: it must not
+    // come back after the sign-out, overwrite the next user's, or reach the stored flag.
+    void statusOfAnEarlierSignInIsDropped_data()
+    {
+        QTest::addColumn<bool>("autoRenew"); // the late answer is that of setAutoRenew, not refresh
+        QTest::addColumn<bool>("nextUser");  // another user's status arrives first
+        QTest::newRow("refresh across a sign-out") << false << false;
+        QTest::newRow("refresh across the next user's sign-in") << false << true;
+        QTest::newRow("auto-renew across a sign-out") << true << false;
+        QTest::newRow("auto-renew across the next user's sign-in") << true << true;
+    }
+    void statusOfAnEarlierSignInIsDropped()
+    {
+        QFETCH(bool, autoRenew);
+        QFETCH(bool, nextUser);
+        PendingAnswers<SubscriptionStatus> answers;
+        SubscriptionProvider membership([&answers] { return answers.next(); },
+                                        [&answers](bool) { return answers.next(); });
+        membership._apply(status(true, false, "UserA"));
+        auto late = autoRenew ? done(membership.setAutoRenew(true)) : done(membership.refresh());
+        QCOMPARE(answers.count(), 1);
+
+        membership.clear();
+        if (nextUser) {
+            membership.refresh();
+            answers.answer(1, status(false));
+        }
+        QSignalSpy changed(&membership, &SubscriptionProvider::changed);
+        answers.answer(0, status(true, true, "UserA"));
+        QVERIFY(!runTask(std::move(late)).error);
+
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!membership.subscription().isSubscription);
+        QVERIFY(!membership.subscription().targetMcName);
+        QCOMPARE(membership.fetched(), nextUser);
+        QVERIFY(!storedFlag());
+    }
+
     void autoRenewFailureReachesTheCaller()
     {
         PendingAnswers<SubscriptionStatus> answers;

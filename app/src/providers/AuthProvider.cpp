@@ -42,7 +42,7 @@ AuthProvider::AuthProvider(AuthService *auth, ApiService *api, QObject *parent)
     _user = _auth->currentUser();
     if (IdentityProvider *provider = Platform::identityProvider()) {
         provider->addAuthStateListener(this, [this](const std::optional<IdentityUser> &user) {
-            _user = user;
+            setUser(user);
             if (!user)
                 _account.reset();
             emit changed();
@@ -57,9 +57,17 @@ bool AuthProvider::needsEmailVerification() const
     return _user->providerIds.contains(QStringLiteral("password")) && !_user->emailVerified;
 }
 
+void AuthProvider::setUser(std::optional<IdentityUser> user)
+{
+    const bool sameSignIn = user.has_value() == _user.has_value() && (!user || user->uid == _user->uid);
+    if (!sameSignIn)
+        ++_signInGeneration;
+    _user = std::move(user);
+}
+
 void AuthProvider::setUserFromService()
 {
-    _user = _auth->currentUser();
+    setUser(_auth->currentUser());
 }
 
 QCoro::Task<> AuthProvider::syncAccount(std::optional<QString> justUsedProvider)
@@ -67,9 +75,10 @@ QCoro::Task<> AuthProvider::syncAccount(std::optional<QString> justUsedProvider)
     if (!_user)
         co_return;
     QPointer<AuthProvider> self(this);
+    const quint64 generation = _signInGeneration;
     const QString udid = DeviceService::getIdentifier();
     const QJsonObject reply = co_await _api->authSync(udid, _auth->currentProviders(justUsedProvider));
-    if (!self)
+    if (!self || generation != _signInGeneration)
         co_return;
     const QJsonValue id = reply.value(QStringLiteral("account_id"));
     _accountId = id.isDouble() ? static_cast<qint64>(id.toDouble()) : 0;
@@ -83,8 +92,10 @@ QCoro::Task<> AuthProvider::refreshAccount()
     if (!_user)
         co_return;
     QPointer<AuthProvider> self(this);
+    const quint64 generation = _signInGeneration;
     Account account = co_await _api->getMe();
-    if (!self)
+    // Signed out, or someone else signed in, while the answer was on its way.
+    if (!self || generation != _signInGeneration)
         co_return;
     _account = std::move(account);
     emit changed();
@@ -97,9 +108,8 @@ QCoro::Task<> AuthProvider::signInWithEmail(QString email, QString password)
     const UserCredential credential = co_await _auth->signInWithEmail(email, password);
     if (!self)
         co_return;
-    _user = _auth->currentUser();
-    if (!_user)
-        _user = credential.user;
+    std::optional<IdentityUser> user = _auth->currentUser();
+    setUser(user ? std::move(user) : std::optional<IdentityUser>(credential.user));
     emit changed();
     // An unverified address waits for the verification screen; the backend hears of it then.
     if (_user->providerIds.contains(QStringLiteral("password")) && !_user->emailVerified)
@@ -117,7 +127,7 @@ QCoro::Task<> AuthProvider::registerWithEmail(QString email, QString password)
     const UserCredential credential = co_await _auth->registerWithEmail(email, password);
     if (!self)
         co_return;
-    _user = credential.user;
+    setUser(credential.user);
     emit changed();
 }
 
@@ -233,7 +243,7 @@ QCoro::Task<> AuthProvider::signOut()
     co_await _auth->signOut();
     if (!self)
         co_return;
-    _user.reset();
+    setUser(std::nullopt);
     _account.reset();
     emit changed();
 }

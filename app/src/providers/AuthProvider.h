@@ -76,6 +76,9 @@ private:
     using SignInAction = std::function<QCoro::Task<UserCredential>()>;
     QCoro::Task<> _signIn(SignInAction action, std::optional<QString> shortName);
     QCoro::Task<> _link(SignInAction action, QString shortName);
+    // Every change of `user` goes through here, so that a change of who is signed in starts a
+    // new sign-in generation.
+    void setUser(std::optional<IdentityUser> user);
     void setUserFromService();
     Account accountForQml() const { return _account.value_or(Account()); }
 
@@ -84,4 +87,7 @@ private:
     std::optional<IdentityUser> _user;
     std::optional<Account> _account;
     qint64 _accountId = 0;
+    // Advanced at every sign-out and every change of the signed-in user: a backend answer
+    // requested under an older value belongs to someone else and is dropped.
+    quint64 _signInGeneration = 0;
 };

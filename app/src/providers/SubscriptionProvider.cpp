@@ -48,10 +48,11 @@ QCoro::Task<> SubscriptionProvider::loadCached()
 QCoro::Task<> SubscriptionProvider::refresh()
 {
     QPointer<SubscriptionProvider> self(this);
+    const quint64 generation = _generation;
     std::exception_ptr failure;
     try {
         const SubscriptionStatus status = co_await _fetch();
-        if (self)
+        if (self && generation == _generation)
             _apply(status);
         co_return;
     } catch (...) {
@@ -76,6 +77,7 @@ void SubscriptionProvider::clear()
 {
     _subscription = SubscriptionStatus();
     _fetched = false;
+    ++_generation;
     storeFlag(false);
     emit changed();
 }
@@ -97,8 +99,10 @@ void SubscriptionProvider::applyFromRedeemResult(const QJsonObject &reply)
 QCoro::Task<> SubscriptionProvider::setAutoRenew(bool enabled)
 {
     QPointer<SubscriptionProvider> self(this);
+    const quint64 generation = _generation;
     const SubscriptionStatus status = co_await _setAutoRenew(enabled);
-    if (self)
+    // The change went through for the user who asked; after a sign-out it is not shown.
+    if (self && generation == _generation)
         _apply(status);
 }
 

@@ -53,4 +53,7 @@ private:
     AutoRenewSetter _setAutoRenew;
     SubscriptionStatus _subscription;
     bool _fetched = false;
+    // Advanced by every clear (a sign-out): a status requested before it belongs to the
+    // previous user and is dropped.
+    quint64 _generation = 0;
 };

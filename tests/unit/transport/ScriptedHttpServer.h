@@ -44,6 +44,7 @@ struct ScriptedAnswer
     QList<std::pair<QByteArray, QByteArray>> headers;
     int headerDelayMs = 0; // before the status line
     int bodyPauseMs = 0;   // between the first half of the body and the rest
+    bool held = false;     // sent only when the test calls releaseHeld()
 
     static ScriptedAnswer json(int status, QByteArray body)
     {
@@ -81,6 +82,15 @@ public:
     }
 
     const QList<ScriptedRequest> &requests() const { return _requests; }
+    int heldAnswers() const { return int(_held.size()); }
+    // Sends every held answer, in the order their requests came.
+    void releaseHeld()
+    {
+        const auto held = std::move(_held);
+        _held.clear();
+        for (const auto &send : held)
+            send();
+    }
     int connections() const { return _connections; }
     void clear() { _requests.clear(); }
 
@@ -218,7 +228,9 @@ private:
                 }
             });
         };
-        if (a.headerDelayMs > 0)
+        if (a.held)
+            _held.append(sendAll);
+        else if (a.headerDelayMs > 0)
             QTimer::singleShot(a.headerDelayMs, socket, sendAll);
         else
             sendAll();
@@ -229,5 +241,6 @@ private:
     int _next = 0;
     std::function<ScriptedAnswer(const ScriptedRequest &)> _handler;
     QList<ScriptedRequest> _requests;
+    QList<std::function<void()>> _held;
     int _connections = 0;
 };
