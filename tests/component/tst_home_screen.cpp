@@ -204,6 +204,47 @@ private slots:
         QCOMPARE(home.selectedIndex(), 4);
     }
 
+    // Screens opened over the sections stay open when a gate other than the sign-in screen
+    // takes the window; the gate shows when the user goes back. A sign-out closes them.
+    void onlySignOutClosesOpenScreens_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<View>("expected");
+        QTest::addColumn<int>("closes");
+        QTest::newRow("an e-mail address linked, not verified yet")
+            << "linkEmail" << View::EmailVerification << 0;
+        QTest::newRow("the last game account unlinked") << "unlinkGame" << View::JoinServer << 0;
+        QTest::newRow("signed out") << "signOut" << View::Login << 1;
+    }
+    void onlySignOutClosesOpenScreens()
+    {
+        QFETCH(QString, change);
+        QFETCH(View, expected);
+        QFETCH(int, closes);
+        SignInStack stack;
+        stack.signIn(QStringLiteral("g@example.com"), false, {QStringLiteral("google.com")});
+        stack.rules.completeOnboarding();
+        stack.rules.agreeRules();
+        stack.rules.load();
+        QVERIFY(!runTask(done(stack.authProvider->refreshAccount())).error);
+        HomeScreen home;
+        home.setWindowWidth(1280);
+        QCOMPARE(home.view(), View::Wide);
+
+        if (change == QLatin1String("linkEmail")) {
+            QVERIFY(!runTask(done(stack.authProvider->linkEmail(QStringLiteral("g@example.com"),
+                                                                QStringLiteral("secret12"))))
+                         .error);
+        } else if (change == QLatin1String("unlinkGame")) {
+            stack.me = R"({"minecraft": {}})";
+            QVERIFY(!runTask(done(stack.authProvider->refreshAccount())).error);
+        } else {
+            QVERIFY(!runTask(done(stack.authProvider->signOut())).error);
+        }
+        QCOMPARE(home.view(), expected);
+        QCOMPARE(stack.navigator.popAlls, closes);
+    }
+
     void viewsLoadWithoutWarnings_data()
     {
         QTest::addColumn<QString>("file");

@@ -56,12 +56,12 @@ void HomeScreen::update()
     const View next = decide(s);
     if (next == _view)
         return;
-    const bool fromSections = _view == View::Wide || _view == View::Narrow;
-    const bool toSections = next == View::Wide || next == View::Narrow;
     _view = next;
-    // Screens opened over the sections would hide the gate that now takes the window (a
-    // sign-out from a settings page, for one).
-    if ((fromSections && !toSections) || next == View::Login) {
+    // Only a sign-out closes the screens opened over the home screen: they belong to the user
+    // who left. Any other gate waits underneath until the user goes back; a screen that caused
+    // it (an e-mail link that now needs verification, an unlinked game account) still has its
+    // work to finish and its message to show.
+    if (next == View::Login) {
         if (Navigator *navigator = Navigator::instance())
             navigator->popAll();
     }

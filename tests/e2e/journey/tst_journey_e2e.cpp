@@ -14,6 +14,7 @@
 #include "providers/SubscriptionProvider.h"
 #include "providers/ThemeProvider.h"
 #include "screens/AccountLinkScreen.h"
+#include "screens/EmailLinkDialog.h"
 #include "screens/EmailRegisterScreen.h"
 #include "screens/EmailVerificationScreen.h"
 #include "screens/HomeScreen.h"
@@ -34,6 +35,26 @@ namespace {
 
 using View = HomeScreen::View;
 constexpr int networkWaitMs = 20000;
+
+// The application's screen stack with controllers standing in for the views: a pushed
+// screen's controller lives until the screen is closed, as it does under the real host view.
+class ScreenStack : public Navigator
+{
+public:
+    ScreenStack()
+    {
+        connect(this, &Navigator::pushRequested, this, [this](int, const QString &screen, const QVariantMap &) {
+            _screens.append(screen == QLatin1String("AccountLinkScreen") ? new AccountLinkScreen
+                                                                          : new QObject);
+        });
+        connect(this, &Navigator::popRequested, this, [this] { delete _screens.takeLast(); });
+    }
+    ~ScreenStack() override { qDeleteAll(_screens); }
+    QObject *topScreen() const { return _screens.isEmpty() ? nullptr : _screens.last(); }
+
+private:
+    QList<QObject *> _screens;
+};
 
 } // namespace
 
@@ -241,6 +262,47 @@ private slots:
         const QString code = E2e::linkCode(_net, player);
         auto again = runTask(done(_state->linkMinecraft(code, QStringLiteral("main"))), networkWaitMs);
         QVERIFY(again.error);
+    }
+
+    // Linking an e-mail address makes the verification gate take the home screen at once; the
+    // account link screen stays open over it until the link has finished and its notice shows.
+    void googleUserLinksAnEmailAddress()
+    {
+        _browser->email = E2e::unique(QStringLiteral("g-")) + QStringLiteral("@example.com");
+        auto signedIn = runTask(done(_state->signInWithGoogle()), 40000);
+        QVERIFY(signedIn.finished && !signedIn.error);
+        passIntroductionAndRules();
+        QVERIFY(!linkNewPlayer().isEmpty());
+        ScreenStack screens;
+        Navigator::setInstance(&screens);
+        HomeScreen home;
+        home.setWindowWidth(1280);
+        QTRY_COMPARE_WITH_TIMEOUT(home.view(), View::Wide, networkWaitMs);
+
+        screens.open(QStringLiteral("AccountLinkScreen"));
+        QPointer<AccountLinkScreen> links = qobject_cast<AccountLinkScreen *>(screens.topScreen());
+        QVERIFY(links);
+        QVERIFY(links->hasAccount());
+        links->linkProvider(QStringLiteral("email"));
+        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::Custom));
+        EmailLinkDialog form;
+        const QString email = E2e::unique(QStringLiteral("link-")) + QStringLiteral("@example.com");
+        form.submit(QStringLiteral(" ") + email + QStringLiteral(" "), QStringLiteral("pw-123456"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(
+            bar(), QStringLiteral("確認メールを送信しました。メール内のリンクから認証を完了してください"),
+            networkWaitMs);
+        QVERIFY(links);
+        QCOMPARE(screens.depth(), 1);
+        QCOMPARE(home.view(), View::EmailVerification);
+        QCOMPARE(_state->email(), email);
+        QVERIFY(_state->account()->providers.contains(QStringLiteral("email")));
+
+        // Going back shows the verification screen.
+        screens.pop();
+        QVERIFY(!links);
+        QCOMPARE(home.view(), View::EmailVerification);
+        Navigator::setInstance(_navigator);
     }
 
     void banTakesEffectAtTheNextRequest()
