@@ -9,8 +9,10 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -73,7 +75,7 @@ private:
     QStringList logLines() const { return _log->lines(); }
 
     QCoro::Task<QJsonObject> request(const QString &method, const QString &path,
-                                     std::optional<QJsonObject> body = std::nullopt)
+                                     std::optional<OrderedJsonObject> body = std::nullopt)
     {
         return _api->_send(method, path, std::move(body), std::nullopt);
     }
@@ -259,9 +261,9 @@ private slots:
     {
         QFETCH(QString, method);
         QFETCH(bool, withBody);
-        std::optional<QJsonObject> body;
+        std::optional<OrderedJsonObject> body;
         if (withBody)
-            body = QJsonObject{{QStringLiteral("名前"), QStringLiteral("ゼロ")}, {QStringLiteral("n"), 3}};
+            body = OrderedJsonObject{{QStringLiteral("名前"), QStringLiteral("ゼロ")}, {QStringLiteral("n"), 3}};
         const auto out = runTask(request(method, QStringLiteral("/guilds/mine"), body));
         QVERIFY(!out.error);
         QCOMPARE(_server->requests().size(), 1);
@@ -278,11 +280,108 @@ private slots:
                 order << name;
         QCOMPARE(order, (QList<QByteArray>{"Authorization", "Content-Type", "User-Agent"}));
         if (withBody) {
-            QCOMPARE(req.body, QByteArray("{\"n\":3,\"名前\":\"ゼロ\"}"));
+            // Keys in the order given, not sorted.
+            QCOMPARE(req.body, QByteArray("{\"名前\":\"ゼロ\",\"n\":3}"));
         } else {
             QVERIFY(req.body.isEmpty());
             QVERIFY(req.header("Content-Length").isEmpty() || req.header("Content-Length") == "0");
         }
+    }
+
+    // The body writer gives Qt's own bytes for every kind of value: written in Qt's (sorted)
+    // key order the text is identical, and in any other order it reads back the same.
+    void orderedWriterMatchesQt_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::newRow("escapes") << QByteArray(R"({"q":"a\"b\\c/\n\t\r\b\f\u0001\u001f","k\"ey":""})");
+        QTest::newRow("unicode") << QByteArray(R"({"名前":"ゼロ😀","é":"\u2028x"})");
+        QTest::newRow("numbers") << QByteArray(R"({"a":0,"b":-1,"c":1.5,"d":1e300,"e":-2.5e-7,"f":9007199254740993,"g":0.1})");
+        QTest::newRow("literals") << QByteArray(R"({"t":true,"f":false,"n":null})");
+        QTest::newRow("nested") << QByteArray(R"({"o":{"b":1,"a":[1,"x",{"d":null}]},"e":{},"l":[]})");
+        QTest::newRow("empty key") << QByteArray(R"({"":1,"z":2})");
+    }
+    void orderedWriterMatchesQt()
+    {
+        QFETCH(QByteArray, object);
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(object, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        OrderedJsonObject sorted, reversed;
+        const QStringList keys = o.keys();
+        for (const QString &key : keys)
+            sorted.insert(key, o.value(key));
+        for (auto it = keys.crbegin(); it != keys.crend(); ++it)
+            reversed.insert(*it, o.value(*it));
+        QCOMPARE(sorted.toJson(), QJsonDocument(o).toJson(QJsonDocument::Compact));
+        QCOMPARE(QJsonDocument::fromJson(reversed.toJson()).object(), o);
+        QStringList backwards = keys;
+        std::reverse(backwards.begin(), backwards.end());
+        QCOMPARE(reversed.keys(), backwards);
+    }
+
+    void orderedWriterKeepsTheGivenOrder()
+    {
+        const OrderedJsonObject inner{{QStringLiteral("z"), 1}, {QStringLiteral("a"), 2}};
+        OrderedJsonObject body{{QStringLiteral("udid"), QStringLiteral("x")},
+                               {QStringLiteral("platform"), QStringLiteral("windows")}};
+        body.insert(QStringLiteral("nested"), inner);
+        body.insert(QStringLiteral("list"), QList<OrderedJsonObject>{inner, OrderedJsonObject()});
+        body.insert(QStringLiteral("platform"), QStringLiteral("linux")); // replaced where it stands
+        body.insert(QStringLiteral("gone"), 1);
+        body.insert(QStringLiteral("gone"), QJsonValue(QJsonValue::Undefined));
+        QCOMPARE(body.toJson(), QByteArray(R"({"udid":"x","platform":"linux","nested":{"z":1,"a":2},)"
+                                           R"("list":[{"z":1,"a":2},{}]})"));
+        QCOMPARE(OrderedJsonObject().toJson(), QByteArray("{}"));
+    }
+
+    // Every endpoint's body, byte for byte, keys in the order the backend documents.
+    void endpointBodies_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("auth sync") << "authSync" << QByteArray("POST") << QByteArray("/auth/sync")
+                                   << QByteArray(R"({"udid":"fp-0123","platform":"windows",)"
+                                                 R"("providers":["google","email"]})");
+        QTest::newRow("game account link")
+            << "linkMinecraft" << QByteArray("POST") << QByteArray("/account/links/minecraft")
+            << QByteArray(R"({"otp_code":"AB12CD","account_type":"sub"})");
+        QTest::newRow("game account unlink") << "unlinkMinecraft" << QByteArray("DELETE")
+                                             << QByteArray("/account/links/minecraft")
+                                             << QByteArray(R"({"account_type":"main"})");
+        QTest::newRow("automatic renewal") << "autoRenew" << QByteArray("POST")
+                                           << QByteArray("/store/subscription/auto-renew")
+                                           << QByteArray(R"({"enabled":false})");
+        QTest::newRow("discord link has no body") << "discordLink" << QByteArray("POST")
+                                                  << QByteArray("/account/links/discord/authorize")
+                                                  << QByteArray();
+    }
+    void endpointBodies()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        _server->script({ScriptedAnswer::json(200, R"({"authorize_url": "https://d.example/a"})")});
+        TaskOutcome<int> out;
+        if (endpoint == QLatin1String("authSync"))
+            out = runTask(done(_api->authSync(QStringLiteral("fp-0123"),
+                                              {QStringLiteral("google"), QStringLiteral("email")})));
+        else if (endpoint == QLatin1String("linkMinecraft"))
+            out = runTask(done(_api->linkMinecraft(QStringLiteral("AB12CD"), QStringLiteral("sub"))));
+        else if (endpoint == QLatin1String("unlinkMinecraft"))
+            out = runTask(done(_api->unlinkMinecraft(QStringLiteral("main"))));
+        else if (endpoint == QLatin1String("autoRenew"))
+            out = runTask(done(_api->setSubscriptionAutoRenew(false)));
+        else
+            out = runTask(done(_api->startDiscordLink()));
+        QVERIFY(out.finished);
+        QCOMPARE(_server->requests().size(), 1);
+        const ScriptedRequest &req = _server->requests().first();
+        QCOMPARE(req.method, method);
+        QCOMPARE(req.target, target);
+        QCOMPARE(req.body, body);
     }
 
     void urls_data()

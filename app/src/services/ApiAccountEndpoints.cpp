@@ -15,7 +15,7 @@ QCoro::Task<Account> ApiService::getMe()
 
 QCoro::Task<QJsonObject> ApiService::authSync(QString udid, QStringList providers)
 {
-    QJsonObject body;
+    OrderedJsonObject body;
     body.insert(QStringLiteral("udid"), udid);
     body.insert(QStringLiteral("platform"), QStringLiteral("windows"));
     body.insert(QStringLiteral("providers"), QJsonArray::fromStringList(providers));
@@ -24,7 +24,7 @@ QCoro::Task<QJsonObject> ApiService::authSync(QString udid, QStringList provider
 
 QCoro::Task<QJsonObject> ApiService::linkMinecraft(QString otpCode, QString accountType)
 {
-    QJsonObject body;
+    OrderedJsonObject body;
     body.insert(QStringLiteral("otp_code"), otpCode);
     body.insert(QStringLiteral("account_type"), accountType);
     co_return co_await _post(QStringLiteral("/account/links/minecraft"), body);
@@ -32,7 +32,7 @@ QCoro::Task<QJsonObject> ApiService::linkMinecraft(QString otpCode, QString acco
 
 QCoro::Task<> ApiService::unlinkMinecraft(QString accountType)
 {
-    QJsonObject body;
+    OrderedJsonObject body;
     body.insert(QStringLiteral("account_type"), accountType);
     co_await _delete(QStringLiteral("/account/links/minecraft"), body);
 }

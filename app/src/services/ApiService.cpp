@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -243,31 +242,31 @@ QCoro::Task<QJsonObject> ApiService::_get(QString path, std::optional<Pairs> que
     co_return co_await _send(QStringLiteral("GET"), std::move(path), std::nullopt, std::move(query));
 }
 
-QCoro::Task<QJsonObject> ApiService::_post(QString path, std::optional<QJsonObject> body)
+QCoro::Task<QJsonObject> ApiService::_post(QString path, std::optional<OrderedJsonObject> body)
 {
     co_return co_await _send(QStringLiteral("POST"), std::move(path), std::move(body), std::nullopt);
 }
 
-QCoro::Task<QJsonObject> ApiService::_put(QString path, QJsonObject body)
+QCoro::Task<QJsonObject> ApiService::_put(QString path, OrderedJsonObject body)
 {
     co_return co_await _send(QStringLiteral("PUT"), std::move(path), std::move(body), std::nullopt);
 }
 
-QCoro::Task<QJsonObject> ApiService::_patch(QString path, QJsonObject body)
+QCoro::Task<QJsonObject> ApiService::_patch(QString path, OrderedJsonObject body)
 {
     co_return co_await _send(QStringLiteral("PATCH"), std::move(path), std::move(body), std::nullopt);
 }
 
-QCoro::Task<QJsonObject> ApiService::_delete(QString path, std::optional<QJsonObject> body)
+QCoro::Task<QJsonObject> ApiService::_delete(QString path, std::optional<OrderedJsonObject> body)
 {
     co_return co_await _send(QStringLiteral("DELETE"), std::move(path), std::move(body), std::nullopt);
 }
 
-QCoro::Task<QJsonObject> ApiService::_send(QString method, QString path, std::optional<QJsonObject> body,
+QCoro::Task<QJsonObject> ApiService::_send(QString method, QString path, std::optional<OrderedJsonObject> body,
                                            std::optional<Pairs> query)
 {
     const QUrl url = buildUrl(path, query);
-    const QByteArray payload = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    const QByteArray payload = body ? body->toJson() : QByteArray();
     bool retried = false;
     for (;;) {
         QString failure;

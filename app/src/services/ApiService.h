@@ -3,6 +3,7 @@
 #include "models/Account.h"
 #include "models/PlayerInfo.h"
 #include "models/ServerStatus.h"
+#include "utils/OrderedJsonObject.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -75,11 +76,12 @@ public:
 
 protected:
     QCoro::Task<QJsonObject> _get(QString path, std::optional<Pairs> query = std::nullopt);
-    QCoro::Task<QJsonObject> _post(QString path, std::optional<QJsonObject> body = std::nullopt);
-    QCoro::Task<QJsonObject> _put(QString path, QJsonObject body);
-    QCoro::Task<QJsonObject> _patch(QString path, QJsonObject body);
-    QCoro::Task<QJsonObject> _delete(QString path, std::optional<QJsonObject> body = std::nullopt);
-    QCoro::Task<QJsonObject> _send(QString method, QString path, std::optional<QJsonObject> body,
+    // Bodies go out with their keys in the order the endpoint gives them.
+    QCoro::Task<QJsonObject> _post(QString path, std::optional<OrderedJsonObject> body = std::nullopt);
+    QCoro::Task<QJsonObject> _put(QString path, OrderedJsonObject body);
+    QCoro::Task<QJsonObject> _patch(QString path, OrderedJsonObject body);
+    QCoro::Task<QJsonObject> _delete(QString path, std::optional<OrderedJsonObject> body = std::nullopt);
+    QCoro::Task<QJsonObject> _send(QString method, QString path, std::optional<OrderedJsonObject> body,
                                    std::optional<Pairs> query);
     QCoro::Task<QJsonObject> _multipart(QString method, QString path, Pairs fields, Pairs files = {},
                                         FileArrays fileArrays = {});

@@ -30,7 +30,7 @@ QCoro::Task<SubscriptionStatus> ApiService::getSubscription()
 
 QCoro::Task<SubscriptionStatus> ApiService::setSubscriptionAutoRenew(bool enabled)
 {
-    QJsonObject body;
+    OrderedJsonObject body;
     body.insert(QStringLiteral("enabled"), enabled);
     const QJsonObject reply = co_await _post(QStringLiteral("/store/subscription/auto-renew"), body);
     co_return SubscriptionStatus::fromJson(reply);
