@@ -7,6 +7,7 @@
 #include "services/ApiExceptions.h"
 #include "services/ApiService.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -491,6 +492,30 @@ private slots:
             QCOMPARE(describe(out.error).message, kNetwork);
         // A time-out is not a closed connection: no second attempt.
         QCOMPARE(_server->requests().size(), 1);
+    }
+
+    // The limit is never cut short: a coarse timer would fire up to 5 % early, at a point that
+    // depends on the clock, so several requests in a row are checked. Only the lower bound is
+    // asserted; a busy machine may make any expiry late.
+    void answerStartLimitIsNeverEarly()
+    {
+        constexpr int limitMs = 300;
+        TestableApi api(_server->baseUrl(), std::chrono::milliseconds(limitMs));
+        ScriptedAnswer never = ScriptedAnswer::json(200, "{}");
+        never.held = true;
+        _server->script({never});
+        for (int i = 0; i < 8; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            const auto out = runTask(api._send(QStringLiteral("GET"), QStringLiteral("/slow"), std::nullopt,
+                                               std::nullopt));
+            const qint64 elapsedNs = clock.nsecsElapsed();
+            QVERIFY(out.finished);
+            QCOMPARE(describe(out.error).kind, QStringLiteral("NetworkException"));
+            QVERIFY2(elapsedNs >= qint64(limitMs) * 1000000,
+                     qPrintable(QStringLiteral("request %1 gave up after %2 ms").arg(i).arg(elapsedNs / 1e6)));
+        }
+        QCOMPARE(_server->requests().size(), 8);
     }
 
     void tokenMissing_data()

@@ -197,6 +197,9 @@ QCoro::Task<ApiService::Answer> ApiService::awaitAnswer(QNetworkReply *rawReply)
     auto timedOut = std::make_shared<bool>(false);
     QTimer timer;
     timer.setSingleShot(true);
+    // Qt's default coarse timer may fire up to 5 % early (14.25 s for 15 s): the limit must
+    // hold to the millisecond, so an answer that starts in time is never cut off.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(_answerTimeout);
     QObject::connect(&timer, &QTimer::timeout, rawReply, [rawReply, timedOut] {
         *timedOut = true;
