@@ -264,7 +264,8 @@ private slots:
         QFETCH(bool, withBody);
         std::optional<OrderedJsonObject> body;
         if (withBody)
-            body = OrderedJsonObject{{QStringLiteral("名前"), QStringLiteral("ゼロ")}, {QStringLiteral("n"), 3}};
+            body =
+                OrderedJsonObject{{QStringLiteral("名前"), QStringLiteral("ゼロ")}, {QStringLiteral("n"), 3}};
         const auto out = runTask(request(method, QStringLiteral("/guilds/mine"), body));
         QVERIFY(!out.error);
         QCOMPARE(_server->requests().size(), 1);
@@ -294,9 +295,11 @@ private slots:
     void orderedWriterMatchesQt_data()
     {
         QTest::addColumn<QByteArray>("object");
-        QTest::newRow("escapes") << QByteArray(R"({"q":"a\"b\\c/\n\t\r\b\f\u0001\u001f","k\"ey":""})");
+        QTest::newRow("escapes") << QByteArray(
+            "{\"q\":\"a\\\"b\\\\c/\\n\\t\\r\\b\\f\\u0001\\u001f\",\"k\\\"ey\":\"\"}");
         QTest::newRow("unicode") << QByteArray(R"({"名前":"ゼロ😀","é":"\u2028x"})");
-        QTest::newRow("numbers") << QByteArray(R"({"a":0,"b":-1,"c":1.5,"d":1e300,"e":-2.5e-7,"f":9007199254740993,"g":0.1})");
+        QTest::newRow("numbers") << QByteArray(
+            R"({"a":0,"b":-1,"c":1.5,"d":1e300,"e":-2.5e-7,"f":9007199254740993,"g":0.1})");
         QTest::newRow("literals") << QByteArray(R"({"t":true,"f":false,"n":null})");
         QTest::newRow("nested") << QByteArray(R"({"o":{"b":1,"a":[1,"x",{"d":null}]},"e":{},"l":[]})");
         QTest::newRow("empty key") << QByteArray(R"({"":1,"z":2})");
@@ -330,8 +333,9 @@ private slots:
         body.insert(QStringLiteral("platform"), QStringLiteral("linux")); // replaced where it stands
         body.insert(QStringLiteral("gone"), 1);
         body.insert(QStringLiteral("gone"), QJsonValue(QJsonValue::Undefined));
-        QCOMPARE(body.toJson(), QByteArray(R"({"udid":"x","platform":"linux","nested":{"z":1,"a":2},)"
-                                           R"("list":[{"z":1,"a":2},{}]})"));
+        const QByteArray expected =
+            R"({"udid":"x","platform":"linux","nested":{"z":1,"a":2},"list":[{"z":1,"a":2},{}]})";
+        QCOMPARE(body.toJson(), expected);
         QCOMPARE(OrderedJsonObject().toJson(), QByteArray("{}"));
     }
 
@@ -342,21 +346,21 @@ private slots:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("auth sync") << "authSync" << QByteArray("POST") << QByteArray("/auth/sync")
-                                   << QByteArray(R"({"udid":"fp-0123","platform":"windows",)"
-                                                 R"("providers":["google","email"]})");
+        QTest::newRow("auth sync")
+            << "authSync" << QByteArray("POST") << QByteArray("/auth/sync")
+            << QByteArray(R"({"udid":"fp-0123","platform":"windows","providers":["google","email"]})");
         QTest::newRow("game account link")
             << "linkMinecraft" << QByteArray("POST") << QByteArray("/account/links/minecraft")
             << QByteArray(R"({"otp_code":"AB12CD","account_type":"sub"})");
-        QTest::newRow("game account unlink") << "unlinkMinecraft" << QByteArray("DELETE")
-                                             << QByteArray("/account/links/minecraft")
-                                             << QByteArray(R"({"account_type":"main"})");
-        QTest::newRow("automatic renewal") << "autoRenew" << QByteArray("POST")
-                                           << QByteArray("/store/subscription/auto-renew")
-                                           << QByteArray(R"({"enabled":false})");
-        QTest::newRow("discord link has no body") << "discordLink" << QByteArray("POST")
-                                                  << QByteArray("/account/links/discord/authorize")
-                                                  << QByteArray();
+        QTest::newRow("game account unlink")
+            << "unlinkMinecraft" << QByteArray("DELETE") << QByteArray("/account/links/minecraft")
+            << QByteArray(R"({"account_type":"main"})");
+        QTest::newRow("automatic renewal")
+            << "autoRenew" << QByteArray("POST") << QByteArray("/store/subscription/auto-renew")
+            << QByteArray(R"({"enabled":false})");
+        QTest::newRow("discord link has no body")
+            << "discordLink" << QByteArray("POST") << QByteArray("/account/links/discord/authorize")
+            << QByteArray();
     }
     void endpointBodies()
     {
@@ -364,7 +368,7 @@ private slots:
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, target);
         QFETCH(QByteArray, body);
-        _server->script({ScriptedAnswer::json(200, R"({"authorize_url": "https://d.example/a"})")});
+        _server->script({ScriptedAnswer::json(200, "{\"authorize_url\": \"https://d.example/a\"}")});
         TaskOutcome<int> out;
         if (endpoint == QLatin1String("authSync"))
             out = runTask(done(_api->authSync(QStringLiteral("fp-0123"),
@@ -507,13 +511,14 @@ private slots:
         for (int i = 0; i < 8; ++i) {
             QElapsedTimer clock;
             clock.start();
-            const auto out = runTask(api._send(QStringLiteral("GET"), QStringLiteral("/slow"), std::nullopt,
-                                               std::nullopt));
+            const auto out = runTask(
+                api._send(QStringLiteral("GET"), QStringLiteral("/slow"), std::nullopt, std::nullopt));
             const qint64 elapsedNs = clock.nsecsElapsed();
             QVERIFY(out.finished);
             QCOMPARE(describe(out.error).kind, QStringLiteral("NetworkException"));
-            QVERIFY2(elapsedNs >= qint64(limitMs) * 1000000,
-                     qPrintable(QStringLiteral("request %1 gave up after %2 ms").arg(i).arg(elapsedNs / 1e6)));
+            QVERIFY2(
+                elapsedNs >= qint64(limitMs) * 1000000,
+                qPrintable(QStringLiteral("request %1 gave up after %2 ms").arg(i).arg(elapsedNs / 1e6)));
         }
         QCOMPARE(_server->requests().size(), 8);
     }

@@ -392,7 +392,8 @@ private slots:
         QTest::addColumn<QString>("then"); // "signOut", "serviceSignOut", "nextUser"
         for (const char *path : {"/account/me", "/auth/sync"}) {
             QTest::addRow("%s across a sign-out", path) << QByteArray(path) << "signOut";
-            QTest::addRow("%s across a sign-out by the service", path) << QByteArray(path) << "serviceSignOut";
+            QTest::addRow("%s across a sign-out by the service", path)
+                << QByteArray(path) << "serviceSignOut";
             QTest::addRow("%s across the next user's sign-in", path) << QByteArray(path) << "nextUser";
         }
     }

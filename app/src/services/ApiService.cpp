@@ -265,8 +265,8 @@ QCoro::Task<QJsonObject> ApiService::_delete(QString path, std::optional<Ordered
     co_return co_await _send(QStringLiteral("DELETE"), std::move(path), std::move(body), std::nullopt);
 }
 
-QCoro::Task<QJsonObject> ApiService::_send(QString method, QString path, std::optional<OrderedJsonObject> body,
-                                           std::optional<Pairs> query)
+QCoro::Task<QJsonObject> ApiService::_send(QString method, QString path,
+                                           std::optional<OrderedJsonObject> body, std::optional<Pairs> query)
 {
     const QUrl url = buildUrl(path, query);
     const QByteArray payload = body ? body->toJson() : QByteArray();

@@ -43,10 +43,11 @@ class ScreenStack : public Navigator
 public:
     ScreenStack()
     {
-        connect(this, &Navigator::pushRequested, this, [this](int, const QString &screen, const QVariantMap &) {
-            _screens.append(screen == QLatin1String("AccountLinkScreen") ? new AccountLinkScreen
-                                                                          : new QObject);
-        });
+        connect(this, &Navigator::pushRequested, this,
+                [this](int, const QString &screen, const QVariantMap &) {
+                    _screens.append(screen == QLatin1String("AccountLinkScreen") ? new AccountLinkScreen
+                                                                                 : new QObject);
+                });
         connect(this, &Navigator::popRequested, this, [this] { delete _screens.takeLast(); });
     }
     ~ScreenStack() override { qDeleteAll(_screens); }
