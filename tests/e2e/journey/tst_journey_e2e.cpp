@@ -303,6 +303,9 @@ private slots:
         screens.pop();
         QVERIFY(!links);
         QCOMPARE(home.view(), View::EmailVerification);
+        // The opening task resumes on the next turn of the event loop: let it end while its
+        // navigator still exists.
+        QCoreApplication::processEvents();
         Navigator::setInstance(_navigator);
     }
 
