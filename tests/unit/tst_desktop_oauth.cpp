@@ -624,19 +624,94 @@ private Q_SLOTS:
         QCOMPARE(received.size(), 1);
     }
 
+    // Each deadline on its own: a silent connection goes at the first-byte deadline, one that
+    // started a request at the longer one, counted from its first byte.
+    void loopbackDropsIdleConnections_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("firstByteMs");
+        QTest::addColumn<int>("idleMs");
+        QTest::addColumn<bool>("dropped"); // within a second
+        QTest::newRow("silent, first byte due") << QByteArray() << 200 << 60000 << true;
+        QTest::newRow("started, rest due") << QByteArray("GET /?code=c&st") << 60000 << 200 << true;
+        QTest::newRow("started, first byte no longer counts")
+            << QByteArray("GET /?code=c&st") << 200 << 60000 << false;
+    }
     void loopbackDropsIdleConnections()
     {
+        QFETCH(QByteArray, sent);
+        QFETCH(int, firstByteMs);
+        QFETCH(int, idleMs);
+        QFETCH(bool, dropped);
         LoopbackReceiver::Limits limits;
-        limits.idleTimeout = 200ms;
+        limits.firstByteTimeout = std::chrono::milliseconds(firstByteMs);
+        limits.idleTimeout = std::chrono::milliseconds(idleMs);
         LoopbackReceiver receiver(QStringLiteral("/"), QStringLiteral("S-123"), limits);
         QVERIFY(receiver.listen(_port, nullptr));
         QTcpSocket idle;
         idle.connectToHost(QHostAddress::LocalHost, _port);
         QVERIFY(idle.waitForConnected(5000));
-        idle.write("GET /?code=c&st");
-        QTRY_COMPARE(idle.state(), QAbstractSocket::UnconnectedState);
+        if (!sent.isEmpty())
+            idle.write(sent);
+        QTRY_COMPARE(receiver.openConnections(), 1);
+        const bool gone =
+            QTest::qWaitFor([&] { return idle.state() == QAbstractSocket::UnconnectedState; }, 1000);
+        QCOMPARE(gone, dropped);
+        QCOMPARE(receiver.openConnections(), dropped ? 0 : 1);
         QVERIFY(
             rawExchange(_port, {"GET /?code=c&state=S-123 HTTP/1.1\r\n\r\n"}).startsWith("HTTP/1.1 200 "));
+    }
+
+    // Another local process fills every place and keeps reopening what is dropped, with
+    // connections that send nothing or half a request. The deadlines are out of reach here:
+    // only the limit acts. The browser's redirect still gets through.
+    void loopbackOutlastsAHeldOpenFlood_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::newRow("silent") << QByteArray();
+        QTest::newRow("half a request") << QByteArray("GET /?code=x&state=S-");
+    }
+    void loopbackOutlastsAHeldOpenFlood()
+    {
+        QFETCH(QByteArray, held);
+        LoopbackReceiver::Limits limits;
+        limits.firstByteTimeout = 60s;
+        limits.idleTimeout = 60s;
+        LoopbackReceiver receiver(QStringLiteral("/"), QStringLiteral("S-123"), limits);
+        QSignalSpy received(&receiver, &LoopbackReceiver::received);
+        QVERIFY(receiver.listen(_port, nullptr));
+
+        const int places = limits.maxConnections;
+        std::vector<std::unique_ptr<QTcpSocket>> flood;
+        const auto open = [&] {
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QHostAddress::LocalHost, _port);
+            if (!s->waitForConnected(5000))
+                return false;
+            if (!held.isEmpty()) {
+                s->write(held);
+                s->flush();
+            }
+            flood.push_back(std::move(s));
+            return QTest::qWaitFor(
+                [&] { return receiver.openConnections() == qMin<int>(places, flood.size()); }, 5000);
+        };
+        for (int i = 0; i < places; ++i)
+            QVERIFY(open());
+        // A second round: each newcomer pushes out the oldest holder.
+        for (int i = 0; i < places; ++i)
+            QVERIFY(open());
+        for (int i = 0; i < places; ++i)
+            QTRY_COMPARE(flood[i]->state(), QAbstractSocket::UnconnectedState);
+        for (int i = places; i < 2 * places; ++i)
+            QCOMPARE(flood[i]->state(), QAbstractSocket::ConnectedState);
+
+        const QByteArray answer = rawExchange(_port, {"GET /?code=c&state=S-123 HTTP/1.1\r\n\r\n"});
+        QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
+        QCOMPARE(received.size(), 1);
+        // Done: the port is closed and the holders with it.
+        for (const auto &s : flood)
+            QTRY_COMPARE(s->state(), QAbstractSocket::UnconnectedState);
     }
 
     void configuredSignIns()

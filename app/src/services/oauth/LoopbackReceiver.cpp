@@ -102,7 +102,7 @@ bool LoopbackReceiver::listen(quint16 port, QString *error)
 void LoopbackReceiver::close()
 {
     _server->close();
-    const auto sockets = _buffers.keys();
+    const auto sockets = _waiting;
     for (QTcpSocket *socket : sockets)
         drop(socket);
 }
@@ -120,21 +120,28 @@ quint16 LoopbackReceiver::port() const
 void LoopbackReceiver::accept()
 {
     while (QTcpSocket *socket = _server->nextPendingConnection()) {
-        if (_done || _buffers.size() >= _limits.maxConnections) {
+        if (_done) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        // Everything still waiting has not sent a complete request: the oldest of those
+        // gives way, so connections held open by another process cannot shut out the browser.
+        while (!_waiting.isEmpty() && _waiting.size() >= _limits.maxConnections)
+            drop(_waiting.first());
         socket->setParent(this);
         _buffers.insert(socket, {});
+        _waiting.append(socket);
         auto *idle = new QTimer(socket);
         idle->setSingleShot(true);
+        idle->setTimerType(Qt::PreciseTimer);
         idle->setObjectName(QStringLiteral("idle"));
         connect(idle, &QTimer::timeout, this, [this, socket] { drop(socket); });
-        idle->start(_limits.idleTimeout);
+        idle->start(_limits.firstByteTimeout);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             _buffers.remove(socket);
+            _waiting.removeOne(socket);
             socket->deleteLater();
         });
         if (socket->bytesAvailable() > 0)
@@ -147,6 +154,7 @@ void LoopbackReceiver::drop(QTcpSocket *socket)
     if (!_buffers.contains(socket))
         return;
     _buffers.remove(socket);
+    _waiting.removeOne(socket);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -158,93 +166,122 @@ void LoopbackReceiver::read(QTcpSocket *socket)
     if (it == _buffers.end())
         return;
     QByteArray &buffer = *it;
+    const bool first = buffer.isEmpty();
     const qsizetype cap = _limits.maxHeaderBytes + _limits.maxBodyBytes + 1;
     buffer += socket->read(cap - buffer.size());
+    // Bytes are coming: the rest of the request gets the longer deadline, counted from the
+    // connection's first byte.
+    if (first && !buffer.isEmpty())
+        if (auto *idle = socket->findChild<QTimer *>(QStringLiteral("idle")))
+            idle->start(_limits.idleTimeout);
+
+    const Parsed parsed = parseRequest(buffer, _limits);
+    if (parsed.kind == Parsed::Incomplete)
+        return;
+    if (parsed.kind == Parsed::Refused) {
+        respond(socket, parsed.status, parsed.message);
+        return;
+    }
+    const Verdict verdict = judge(parsed.request, _path, _state);
+    if (!verdict.redirect) {
+        if (verdict.forged)
+            debugLog(logPrefix + QStringLiteral("stateが一致しないリクエストを拒否しました"));
+        respond(socket, verdict.status, verdict.message);
+        return;
+    }
+    respond(socket, verdict.status, verdict.message);
+
+    // One redirect only: the port closes now, and any other connection with it.
+    _done = true;
+    _server->close();
+    const auto others = _waiting;
+    for (QTcpSocket *other : others)
+        if (other != socket)
+            drop(other);
+    Q_EMIT received(*verdict.redirect);
+}
+
+LoopbackReceiver::Parsed LoopbackReceiver::parseRequest(const QByteArray &buffer, const Limits &limits)
+{
+    const auto refuse = [](int status, const QString &message) {
+        Parsed p;
+        p.kind = Parsed::Refused;
+        p.status = status;
+        p.message = message;
+        return p;
+    };
+    const QString tooLarge = QStringLiteral("リクエストが大きすぎます。");
+    const QString malformed = QStringLiteral("不正なリクエストです。");
 
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0) {
-        if (buffer.size() > _limits.maxHeaderBytes)
-            respond(socket, 431, QStringLiteral("リクエストが大きすぎます。"));
-        return;
+        if (buffer.size() > limits.maxHeaderBytes)
+            return refuse(431, tooLarge);
+        return {};
     }
-    if (headerEnd > _limits.maxHeaderBytes) {
-        respond(socket, 431, QStringLiteral("リクエストが大きすぎます。"));
-        return;
-    }
+    if (headerEnd > limits.maxHeaderBytes)
+        return refuse(431, tooLarge);
 
     const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
     const QList<QByteArray> requestLine =
         lines.first().chopped(lines.first().endsWith('\r') ? 1 : 0).split(' ');
     if (requestLine.size() != 3 || !isToken(requestLine[0]) || !requestLine[1].startsWith('/')
-        || !requestLine[2].startsWith("HTTP/1.")) {
-        respond(socket, 400, QStringLiteral("不正なリクエストです。"));
-        return;
-    }
+        || !requestLine[2].startsWith("HTTP/1."))
+        return refuse(400, malformed);
     std::optional<qsizetype> contentLength;
     QByteArray contentType;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            respond(socket, 400, QStringLiteral("不正なリクエストです。"));
-            return;
-        }
+        if (colon <= 0)
+            return refuse(400, malformed);
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "transfer-encoding") {
-            respond(socket, 501, QStringLiteral("このリクエストには対応していません。"));
-            return;
-        }
+        if (name == "transfer-encoding")
+            return refuse(501, QStringLiteral("このリクエストには対応していません。"));
         if (name == "content-length") {
             bool ok = false;
             const qsizetype n = value.toLongLong(&ok);
-            if (!ok || n < 0 || value.startsWith('+') || (contentLength && *contentLength != n)) {
-                respond(socket, 400, QStringLiteral("不正なリクエストです。"));
-                return;
-            }
+            if (!ok || n < 0 || value.startsWith('+') || (contentLength && *contentLength != n))
+                return refuse(400, malformed);
             contentLength = n;
         } else if (name == "content-type") {
             contentType = value;
         }
     }
     const qsizetype length = contentLength.value_or(0);
-    if (length > _limits.maxBodyBytes) {
-        respond(socket, 413, QStringLiteral("リクエストが大きすぎます。"));
-        return;
-    }
-    if (buffer.size() < headerEnd + 4 + length)
-        return; // the rest of the body is still on its way
-    const QByteArray body = buffer.mid(headerEnd + 4, length);
-    handle(socket, requestLine[0], requestLine[1], body, contentType);
+    if (length > limits.maxBodyBytes)
+        return refuse(413, tooLarge);
+    if (buffer.size() - (headerEnd + 4) < length)
+        return {}; // the rest of the body is still on its way
+    Parsed parsed;
+    parsed.kind = Parsed::Complete;
+    parsed.request = {requestLine[0], requestLine[1], buffer.mid(headerEnd + 4, length), contentType};
+    return parsed;
 }
 
-void LoopbackReceiver::handle(QTcpSocket *socket, const QByteArray &method, const QByteArray &target,
-                              const QByteArray &body, const QByteArray &contentType)
+LoopbackReceiver::Verdict LoopbackReceiver::judge(const Request &request, const QString &path,
+                                                  const QString &expectedState)
 {
+    const QString malformed = QStringLiteral("不正なリクエストです。");
+    const QByteArray &target = request.target;
     const qsizetype question = target.indexOf('?');
-    const QByteArray path = question < 0 ? target : target.left(question);
-    if (QString::fromLatin1(path) != _path) {
-        respond(socket, 404, QStringLiteral("ページが見つかりません。"));
-        return;
-    }
+    const QByteArray targetPath = question < 0 ? target : target.left(question);
+    if (QString::fromLatin1(targetPath) != path)
+        return {404, QStringLiteral("ページが見つかりません。"), {}};
     std::optional<QList<std::pair<QString, QString>>> pairs;
-    if (method == "GET") {
+    if (request.method == "GET") {
         pairs = parseForm(question < 0 ? QByteArray() : target.mid(question + 1));
-    } else if (method == "POST") {
+    } else if (request.method == "POST") {
         // Providers that post the answer back (response_mode=form_post).
-        if (!contentType.toLower().startsWith("application/x-www-form-urlencoded")) {
-            respond(socket, 400, QStringLiteral("不正なリクエストです。"));
-            return;
-        }
-        pairs = parseForm(body);
+        if (!request.contentType.toLower().startsWith("application/x-www-form-urlencoded"))
+            return {400, malformed, {}};
+        pairs = parseForm(request.body);
     } else {
-        respond(socket, 405, QStringLiteral("不正なリクエストです。"));
-        return;
+        return {405, malformed, {}};
     }
-    if (!pairs) {
-        respond(socket, 400, QStringLiteral("不正なリクエストです。"));
-        return;
-    }
+    if (!pairs)
+        return {400, malformed, {}};
 
     Redirect redirect;
     int stateCount = 0;
@@ -258,37 +295,28 @@ void LoopbackReceiver::handle(QTcpSocket *socket, const QByteArray &method, cons
     }
     // A forged request (another page posting to this port, a stale tab) cannot know the state.
     if (duplicate || stateCount != 1
-        || !sameSecret(redirect.parameters.value(QStringLiteral("state")), _state)) {
-        debugLog(logPrefix + QStringLiteral("stateが一致しないリクエストを拒否しました"));
-        respond(socket, 400, QStringLiteral("このログイン要求は受け付けられません。"));
-        return;
-    }
+        || !sameSecret(redirect.parameters.value(QStringLiteral("state")), expectedState))
+        return {400, QStringLiteral("このログイン要求は受け付けられません。"), {}, true};
 
     redirect.code = redirect.parameters.value(QStringLiteral("code"));
     redirect.error = redirect.parameters.value(QStringLiteral("error"));
     if (redirect.error.isEmpty() && redirect.code.isEmpty())
         redirect.error = QStringLiteral("invalid_response");
+    QString message;
     if (redirect.error == QLatin1String("access_denied"))
-        respond(socket, 200, QStringLiteral("ログインがキャンセルされました。アプリに戻ってください。"));
+        message = QStringLiteral("ログインがキャンセルされました。アプリに戻ってください。");
     else if (!redirect.error.isEmpty())
-        respond(socket, 200, QStringLiteral("ログインできませんでした。アプリに戻ってください。"));
+        message = QStringLiteral("ログインできませんでした。アプリに戻ってください。");
     else
-        respond(socket, 200, QStringLiteral("ログインが完了しました。アプリに戻ってください。"));
-
-    // One redirect only: the port closes now, and any other connection with it.
-    _done = true;
-    _server->close();
-    const auto others = _buffers.keys();
-    for (QTcpSocket *other : others)
-        if (other != socket)
-            drop(other);
-    Q_EMIT received(redirect);
+        message = QStringLiteral("ログインが完了しました。アプリに戻ってください。");
+    return {200, message, std::move(redirect)};
 }
 
 void LoopbackReceiver::respond(QTcpSocket *socket, int status, const QString &message)
 {
     // Answered once; whatever else arrives on this connection is ignored.
     _buffers.remove(socket);
+    _waiting.removeOne(socket);
     socket->disconnect(this);
     if (auto *idle = socket->findChild<QTimer *>(QStringLiteral("idle")))
         idle->stop();
