@@ -1,5 +1,6 @@
 #include "identity/FirebaseAuthClient.h"
 
+#include "identity/IdentityAnswers.h"
 #include "identity/IdentityErrors.h"
 
 #include <QCoroNetworkReply>
@@ -26,36 +27,10 @@ void logLine(const QString &text)
 // with a token that runs out on the way.
 constexpr qint64 expiryMarginSecs = 60;
 
-QStringList providersOf(const QJsonObject &record)
-{
-    QStringList out;
-    for (const QJsonValue &p : record.value(QStringLiteral("providerUserInfo")).toArray()) {
-        const QString id = p.toObject().value(QStringLiteral("providerId")).toString();
-        if (!id.isEmpty() && !out.contains(id))
-            out << id;
-    }
-    return out;
-}
-
 // Form-encodes a value for the federated sign-in post body.
 QString formValue(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
-// Fills the user from an accounts:lookup answer; an answer without the user means it is gone.
-std::optional<IdentityError> applyLookup(const QJsonObject &answer, IdentityUser *user)
-{
-    const QJsonObject record = answer.value(QStringLiteral("users")).toArray().at(0).toObject();
-    if (record.isEmpty())
-        return IdentityError{QStringLiteral("user-token-expired"), QStringLiteral("USER_NOT_FOUND")};
-    user->uid = record.value(QStringLiteral("localId")).toString(user->uid);
-    user->email = record.value(QStringLiteral("email")).toString();
-    user->emailVerified = record.value(QStringLiteral("emailVerified")).toBool();
-    user->providerIds = providersOf(record);
-    // The service lists no provider for an anonymous account.
-    user->isAnonymous = user->providerIds.isEmpty();
-    return std::nullopt;
 }
 
 } // namespace
@@ -264,20 +239,9 @@ QCoro::Task<FirebaseAuthClient::Call> FirebaseAuthClient::post(QUrl url, QByteAr
                     QStringLiteral("network-request-failed (%1)").arg(static_cast<int>(reply->error())));
         co_return call;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
-    call.body = doc.object();
-    const int code = status.toInt();
-    if (code >= 200 && code <= 299 && doc.isObject())
-        co_return call;
-    const QString message =
-        call.body.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
-    if (message.isEmpty()) {
-        call.error =
-            failure(QStringLiteral("internal-error"), QStringLiteral("internal-error (HTTP %1)").arg(code));
-    } else {
-        call.error =
-            failure(IdentityErrors::codeForServiceMessage(message), IdentityErrors::serviceCode(message));
-    }
+    IdentityAnswers::Answer answer = IdentityAnswers::read(status.toInt(), reply->readAll());
+    call.body = std::move(answer.body);
+    call.error = std::move(answer.error);
     co_return call;
 }
 
@@ -296,7 +260,7 @@ QCoro::Task<std::optional<IdentityError>> FirebaseAuthClient::lookupInto(Session
     const Call call = co_await toolkit(QString::fromLatin1("lookup"), request);
     std::optional<IdentityError> result = call.error;
     if (!result)
-        result = applyLookup(call.body, &session->user);
+        result = IdentityAnswers::applyLookup(call.body, &session->user);
     co_return result;
 }
 

@@ -1,0 +1,72 @@
+// The record readers as they meet the backend's answers: the account (with its links, devices,
+// titles, card and membership), the server status, the announcements and the player look-up.
+// Input: a JSON text. Every reader either reads the object or refuses it with JsonParseError;
+// nothing else may leave it. Objects nested one level down are read too (wrapped answers).
+#include "models/Account.h"
+#include "models/PlayerInfo.h"
+#include "models/ServerStatus.h"
+#include "utils/JsonReader.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtGlobal>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// Runs one reader; a refusal is a JsonParseError and nothing else.
+template<class Read> void attempt(Read read)
+{
+    try {
+        read();
+    } catch (const JsonParseError &e) {
+        if (QByteArray(e.what()).isEmpty())
+            std::abort(); // a refusal names the record and the key
+    }
+}
+
+void readAll(const QJsonObject &object)
+{
+    attempt([&] {
+        const Account a = Account::fromJson(object);
+        (void)a.isAnonymous();
+        (void)a.linkOf(QStringLiteral("main"));
+        (void)a.linkOf(QStringLiteral("sub"));
+        (void)a.subscription.expiresAtLabel();
+        if (a.discord)
+            (void)a.discord->displayName();
+    });
+    attempt([&] { (void)SubscriptionStatus::fromJson(object).expiresAtLabel(); });
+    attempt([&] { (void)DiscordLink::fromJson(object).displayName(); });
+    attempt([&] { (void)ServerStatus::fromJson(object).isOnline(); });
+    attempt([&] {
+        for (const QJsonObject &item : JsonReader(object, "announcements").objects("announcements"))
+            (void)Announcement::fromJson(item).publishedAtLabel();
+    });
+    attempt([&] { (void)Announcement::fromJson(object).publishedAtLabel(); });
+    attempt([&] { (void)PlayerInfo::fromJson(object); });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool silenced = [] {
+        qInstallMessageHandler(quiet);
+        return true;
+    }();
+    Q_UNUSED(silenced);
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!doc.isObject())
+        return 0;
+    const QJsonObject object = doc.object();
+    readAll(object);
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it->isObject())
+            readAll(it->toObject());
+    return 0;
+}
