@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <iostream>
 
 namespace {
@@ -58,6 +59,16 @@ bool isLoopback(const std::string &address)
     return address == "::1" || address.rfind("127.", 0) == 0 || address.rfind("::ffff:127.", 0) == 0;
 }
 
+// RFC 9112: a request with neither Content-Length nor Transfer-Encoding has no body. The
+// HTTP library would instead read until the client closes or times out, so a bare
+// `curl -X POST` waited ten seconds for a 400.
+bool hasNoBody(const httplib::Request &req)
+{
+    if (req.method != "POST" && req.method != "PUT" && req.method != "PATCH" && req.method != "DELETE")
+        return false;
+    return !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding");
+}
+
 std::string bearerToken(const httplib::Request &req)
 {
     const auto value = req.get_header_value("Authorization");
@@ -100,6 +111,13 @@ DevServer::DevServer(const std::string &databasePath, ServerSettings settings)
     _http->set_read_timeout(10, 0);
     _http->set_write_timeout(10, 0);
     const auto handler = [this](const httplib::Request &req, httplib::Response &res) { dispatch(req, res); };
+    // Runs before the library reads a body, so a request without one is answered at once.
+    _http->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        if (!hasNoBody(req))
+            return httplib::Server::HandlerResponse::Unhandled;
+        dispatch(req, res);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     _http->Get(".*", handler);
     _http->Post(".*", handler);
     _http->Put(".*", handler);
@@ -192,6 +210,7 @@ void DevServer::handle(const Route &route, Context &ctx)
     case Access::Public:
         break;
     case Access::Dev:
+    case Access::DevPage:
         if (!isLoopback(ctx.remoteAddress()))
             throw ApiError::forbidden("開発用APIはこのマシンからのみ使えます");
         break;

@@ -14,6 +14,7 @@ enum class Access {
     Sync,    // a valid ID token; banned accounts still get an answer
     Public,  // pages opened in a browser (stand-in OAuth, link completion)
     Dev,     // control API: loopback callers only
+    DevPage, // stand-in pages a browser opens: loopback callers only
 };
 
 enum class ErrorStyle { Json, Html };

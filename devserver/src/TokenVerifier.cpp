@@ -3,6 +3,8 @@
 #include "Json.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 
 std::optional<std::string> base64UrlDecode(std::string_view text)
 {
@@ -70,12 +72,39 @@ std::optional<Json> decodePart(std::string_view part)
     return value;
 }
 
+// A NumericDate claim as whole seconds. Values outside the 64-bit range are refused here:
+// converting them would be undefined.
 std::optional<std::int64_t> integerClaim(const Json &claims, const char *key)
 {
     const auto it = claims.find(key);
-    if (it == claims.end() || !it->is_number())
+    if (it == claims.end())
         return std::nullopt;
-    return it->get<std::int64_t>();
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(value);
+    }
+    if (it->is_number_integer())
+        return it->get<std::int64_t>();
+    if (it->is_number_float()) {
+        // 2^63 is exactly representable; anything at or beyond it is not an int64.
+        const double value = it->get<double>();
+        constexpr double limit = 9223372036854775808.0;
+        if (!std::isfinite(value) || value >= limit || value < -limit)
+            return std::nullopt;
+        return static_cast<std::int64_t>(value);
+    }
+    return std::nullopt;
+}
+
+// A claim or header field that must be text.
+std::optional<std::string> textClaim(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
 }
 } // namespace
 
@@ -94,7 +123,7 @@ std::optional<Identity> TokenVerifier::verify(std::string_view token, std::int64
         error = "malformed token";
         return std::nullopt;
     }
-    if (header->value("alg", "") != "none" || secondDot + 1 != token.size()) {
+    if (textClaim(*header, "alg") != "none" || secondDot + 1 != token.size()) {
         error = "unsupported token algorithm";
         return std::nullopt;
     }
@@ -107,7 +136,11 @@ std::optional<Identity> TokenVerifier::verify(std::string_view token, std::int64
         return std::nullopt;
     }
     const auto exp = integerClaim(*claims, "exp");
-    if (!exp || *exp <= now) {
+    if (!exp) {
+        error = "token has no valid expiry";
+        return std::nullopt;
+    }
+    if (*exp <= now) {
         error = "token expired";
         return std::nullopt;
     }

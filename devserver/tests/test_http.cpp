@@ -2,7 +2,47 @@
 
 #include "Database.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using HttpBasics = ServerTest;
+
+namespace {
+
+// Sends `request` as it is on a new connection and returns the server's first answer (status
+// line, headers and a body of Content-Length bytes), or what came before the connection ended.
+std::string rawExchange(int port, const std::string &request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return {};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Only a safety net for a broken server: longer than its own read time-out.
+    const timeval limit{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+            answer.append(buffer, static_cast<size_t>(n));
+            const auto headerEnd = answer.find("\r\n\r\n");
+            const auto length = answer.find("Content-Length: ");
+            if (headerEnd != std::string::npos && length != std::string::npos && length < headerEnd
+                && answer.size() >= headerEnd + 4 + std::stoul(answer.substr(length + 16)))
+                break;
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
+} // namespace
 
 TEST_F(HttpBasics, RefusalsUseTheEnvelope)
 {
@@ -64,6 +104,8 @@ TEST_F(HttpBasics, EveryEndpointNeedsAValidToken)
                                                    {"iss", "https://securetoken.google.com/demo-other"}})},
         {"expired", "Bearer " + makeToken("u1", {{"exp", 1000}})},
         {"signed token", "Bearer " + makeToken("u1", {}, {{"alg", "RS256"}})},
+        {"alg not text", "Bearer " + makeToken("u1", {}, {{"alg", 5}})},
+        {"exp beyond the integer range", "Bearer " + makeToken("u1", {{"exp", 1e300}})},
     };
     const std::vector<std::pair<const char *, const char *>> endpoints = {
         {"POST", "/auth/sync"},
@@ -264,4 +306,27 @@ TEST_F(HttpBasics, IdleKeepAliveConnectionsDoNotStallOthers)
     const auto reply = fresh.Get("/dev/health");
     ASSERT_TRUE(reply) << httplib::to_string(reply.error());
     EXPECT_EQ(reply->status, 200);
+}
+
+TEST_F(HttpBasics, ARequestWithoutABodyIsAnsweredAtOnce)
+{
+    const auto token = signIn("quiet");
+    // Neither Content-Length nor Transfer-Encoding, as `curl -X POST` sends it, on a connection
+    // that stays open: the request has no body, so there is nothing to wait for. (Waiting for
+    // the client to close would end in the server's read time-out and a 400.)
+    const auto banned = rawExchange(port, "POST /dev/accounts/quiet/ban HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                          "X-Dev-Control: 1\r\n\r\n");
+    EXPECT_EQ(banned.substr(0, 12), "HTTP/1.1 200") << banned;
+    EXPECT_EQ(post("/auth/sync", token, {{"udid", "fp-1"}}).json["is_banned"], true);
+
+    const auto lifted = rawExchange(port, "DELETE /dev/accounts/quiet/ban HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                          "X-Dev-Control: 1\r\n\r\n");
+    EXPECT_EQ(lifted.substr(0, 12), "HTTP/1.1 200") << lifted;
+    EXPECT_EQ(post("/auth/sync", token, {{"udid", "fp-1"}}).json["is_banned"], false);
+
+    // A route that needs a body says so.
+    const auto refusal = rawExchange(port, "POST /dev/link-codes HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                           "X-Dev-Control: 1\r\n\r\n");
+    EXPECT_EQ(refusal.substr(0, 12), "HTTP/1.1 400") << refusal;
+    EXPECT_NE(refusal.find("\"validation\""), std::string::npos) << refusal;
 }

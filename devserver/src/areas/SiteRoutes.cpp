@@ -203,7 +203,7 @@ void addSiteRoutes(Router &router)
     router.add("GET", "/publisher/{*path}", Access::Public, publisherSite, ErrorStyle::Html);
     router.add("GET", "/wiki/{*path}", Access::Public, wiki, ErrorStyle::Html);
     router.add("GET", "/map/{*path}", Access::Public, worldMap, ErrorStyle::Html);
-    router.add("GET", "/dev/discord-invite", Access::Dev, discordInvite, ErrorStyle::Html);
-    router.add("GET", "/dev/discord-channel", Access::Dev, discordChannel, ErrorStyle::Html);
-    router.add("GET", "/dev/billing/{*uid}", Access::Dev, billing, ErrorStyle::Html);
+    router.add("GET", "/dev/discord-invite", Access::DevPage, discordInvite, ErrorStyle::Html);
+    router.add("GET", "/dev/discord-channel", Access::DevPage, discordChannel, ErrorStyle::Html);
+    router.add("GET", "/dev/billing/{*uid}", Access::DevPage, billing, ErrorStyle::Html);
 }
