@@ -630,7 +630,6 @@ private slots:
         QCOMPARE(_server->requests().size(), before);
         QCOMPARE(_identity->current->providerIds, QStringList{"google.com"});
         QVERIFY(!bars()->showing());
-        QCOMPARE(bars()->pending(), 0);
     }
 };
 

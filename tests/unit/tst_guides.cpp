@@ -283,7 +283,6 @@ private slots:
         delete screen;
         QTRY_VERIFY(_state->hasAccount()); // the link itself carried on
         QVERIFY(!bars()->showing());
-        QCOMPARE(bars()->pending(), 0);
     }
 
     void signOutFromTheRequiredForm()

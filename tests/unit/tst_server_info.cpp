@@ -208,7 +208,6 @@ private slots:
         QVERIFY(!f.screen.refreshing());
         QVERIFY(log.contains(QStringLiteral("[ServerInfo] ステータス取得失敗: NetworkException")));
         QCOMPARE(MessageBars::instance()->current(), QString());
-        QCOMPARE(MessageBars::instance()->pending(), 0);
 
         // A pull that works shows the status; a later failing pull keeps it.
         f.statusSource.next = status(QStringLiteral("online"), 1, {QStringLiteral("Alex")});
@@ -224,7 +223,7 @@ private slots:
         QCOMPARE(f.screen.statusLabel(), QStringLiteral("1人が参加中"));
         QVERIFY(f.screen.playersShown());
         QCOMPARE(f.statusSource.calls, 3);
-        QCOMPARE(MessageBars::instance()->pending(), 0);
+        QCOMPARE(MessageBars::instance()->current(), QString());
     }
 
     void refreshRunsOneFetchAtATimeAndLeavesAnnouncements()
@@ -276,7 +275,6 @@ private slots:
         f.answerChannels();
         QVERIFY(f.screen.channelLoaded());
         QVERIFY(f.screen.announcements().isEmpty());
-        QCOMPARE(MessageBars::instance()->pending(), 0);
         QCOMPARE(MessageBars::instance()->current(), QString());
 
         f.screen.selectTab(0);

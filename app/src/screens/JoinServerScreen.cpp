@@ -246,6 +246,9 @@ QCoro::Task<> JoinServerScreen::runSubmit(QString code, QString accountType)
     } else {
         showInfoSnackBar(this,
                          QStringLiteral("マイクラアカウントを連携しました！サーバーへ再接続してください"));
+        // The link closes this screen (or moves the home screen on): the notice is for the
+        // screen that comes next.
+        MessageBars::instance()->keepAfterScreen(this);
         setCode(QString());
     }
     setBusy(false);

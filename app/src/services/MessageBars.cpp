@@ -4,6 +4,8 @@
 #include "utils/DebugLog.h"
 #include "utils/ErrorText.h"
 
+#include <algorithm>
+
 MessageBars *MessageBars::instance()
 {
     static MessageBars *bars = new MessageBars;
@@ -21,46 +23,80 @@ MessageBars::MessageBars(QObject *parent)
     : QObject(parent)
 {
     _timer.setSingleShot(true);
-    _timer.setInterval(defaultDisplayMs);
-    connect(&_timer, &QTimer::timeout, this, &MessageBars::advance);
+    connect(&_timer, &QTimer::timeout, this, &MessageBars::hide);
 }
 
-void MessageBars::show(const QObject *context, const QString &text)
+int MessageBars::displayMs(Kind kind) const
+{
+    if (_displayOverrideMs > 0)
+        return _displayOverrideMs;
+    return kind == Kind::Error ? errorDisplayMs : infoDisplayMs;
+}
+
+void MessageBars::show(const QObject *context, const QString &text, Kind kind)
 {
     if (context == nullptr || text.isEmpty())
         return;
-    _queue.append({context, text});
-    if (!showing())
-        advance();
+    forget();
+    _context = context;
+    // The bar belongs to its screen: when the screen closes, its message is stale.
+    _contextGone = connect(context, &QObject::destroyed, this, &MessageBars::hide);
+    _current = text;
+    _kind = kind;
+    if (!_hovered)
+        _timer.start(displayMs(kind));
+    else
+        _timer.stop();
+    emit changed();
+}
+
+void MessageBars::keepAfterScreen(const QObject *context)
+{
+    if (context == nullptr || !showing() || _context != context)
+        return;
+    disconnect(_contextGone);
+    _context = nullptr;
 }
 
 void MessageBars::clear()
 {
-    _queue.clear();
-    advance();
+    hide();
 }
 
 void MessageBars::dismiss()
 {
-    if (showing())
-        advance();
+    hide();
 }
 
-void MessageBars::advance()
+void MessageBars::setHovered(bool hovered)
+{
+    if (_hovered == hovered)
+        return;
+    _hovered = hovered;
+    if (!showing())
+        return;
+    if (hovered) {
+        _timer.stop();
+    } else {
+        _timer.start(std::min(afterHoverMs, displayMs(_kind)));
+    }
+}
+
+void MessageBars::forget()
+{
+    disconnect(_contextGone);
+    _context = nullptr;
+}
+
+void MessageBars::hide()
 {
     _timer.stop();
-    QString next;
-    while (!_queue.isEmpty() && next.isEmpty()) {
-        const Entry e = _queue.takeFirst();
-        if (e.context)
-            next = e.text;
-    }
-    const bool same = next == _current;
-    _current = next;
-    if (!_current.isEmpty())
-        _timer.start();
-    if (!same || !_current.isEmpty())
-        emit changed();
+    forget();
+    if (_current.isEmpty())
+        return;
+    _current.clear();
+    _kind = Kind::Info;
+    emit changed();
 }
 
 void showErrorSnackBar(const QObject *context, std::exception_ptr error)
@@ -74,7 +110,7 @@ void showErrorSnackBar(const QObject *context, std::exception_ptr error)
         text = e.message();
     } catch (...) {
     }
-    MessageBars::instance()->show(context, text);
+    MessageBars::instance()->show(context, text, MessageBars::Kind::Error);
 }
 
 void showInfoSnackBar(const QObject *context, const QString &text)
