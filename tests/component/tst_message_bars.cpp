@@ -2,12 +2,17 @@
 #include "services/ApiExceptions.h"
 #include "services/MessageBars.h"
 #include "theme/ActiveTheme.h"
+#include "widgets/MessageBarPlacement.h"
 
+#include "QuickItems.h"
+#include "QuickViews.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
 #include <optional>
@@ -39,7 +44,8 @@ private slots:
     void init()
     {
         bars()->clear();
-        bars()->setDisplayMs(MessageBars::defaultDisplayMs);
+        bars()->setDisplayMs(0);
+        bars()->setHovered(false);
         _log.emplace();
     }
     void cleanup() { _log.reset(); }
@@ -91,30 +97,162 @@ private slots:
         QCOMPARE(_log->lines().count(QStringLiteral("[error] AuthException: 再ログインが必要です")), 1);
     }
 
-    void barsComeInTurn()
+    void newBarReplacesTheOneOnView()
     {
-        bars()->setDisplayMs(80);
-        QObject first;
-        auto *second = new QObject;
-        QObject third;
+        QObject screen;
         QSignalSpy changed(bars(), &MessageBars::changed);
-        showInfoSnackBar(&first, QStringLiteral("一"));
-        showInfoSnackBar(second, QStringLiteral("二"));
-        showInfoSnackBar(&third, QStringLiteral("三"));
-        QCOMPARE(bars()->current(), QStringLiteral("一"));
-        QCOMPARE(bars()->pending(), 2);
-        delete second; // its screen closed before its turn
-        QTRY_COMPARE(bars()->current(), QStringLiteral("三"));
+        showInfoSnackBar(&screen, QStringLiteral("コードを入力してください"));
+        showErrorSnackBar(&screen, thrown(ApiException(QStringLiteral("invalid_otp"),
+                                                       QStringLiteral("コードが無効か、有効期限が切れています"))));
+        // The answer to the latest action shows at once; the older notice is gone for good.
+        QCOMPARE(bars()->current(), QStringLiteral("コードが無効か、有効期限が切れています"));
+        QVERIFY(bars()->isError());
+        QCOMPARE(changed.count(), 2);
+        showInfoSnackBar(&screen, QStringLiteral("マイクラアカウントを連携しました！サーバーへ再接続してください"));
+        QVERIFY(!bars()->isError());
+        bars()->setDisplayMs(60);
+        showInfoSnackBar(&screen, QStringLiteral("保存しました"));
         QTRY_VERIFY(!bars()->showing());
-        QCOMPARE(changed.count(), 3); // 一, 三, none
-        // The bar stays up for its time even when its own screen is gone by then.
-        {
-            QObject fourth;
-            showInfoSnackBar(&fourth, QStringLiteral("四"));
-        }
-        QCOMPARE(bars()->current(), QStringLiteral("四"));
-        bars()->dismiss();
+        QTest::qWait(150);
+        QVERIFY(!bars()->showing()); // nothing older comes back
+    }
+
+    void errorsStayLongerThanNotices()
+    {
+        bars()->setDisplayMs(0);
+        QVERIFY(bars()->displayMs(MessageBars::Kind::Error) > bars()->displayMs(MessageBars::Kind::Info));
+        QCOMPARE(bars()->displayMs(MessageBars::Kind::Info), MessageBars::infoDisplayMs);
+    }
+
+    void barGoesWithItsScreen()
+    {
+        auto *joinGuide = new QObject;
+        QObject home;
+        showInfoSnackBar(joinGuide, QStringLiteral("コードを入力してください"));
+        delete joinGuide; // the screen closes: its notice is stale
         QVERIFY(!bars()->showing());
+
+        // Another screen's bar is not touched by one closing.
+        auto *closing = new QObject;
+        showInfoSnackBar(closing, QStringLiteral("一"));
+        showInfoSnackBar(&home, QStringLiteral("二"));
+        delete closing;
+        QCOMPARE(bars()->current(), QStringLiteral("二"));
+
+        // A screen that closes because of what its bar says hands the bar on.
+        auto *linked = new QObject;
+        showInfoSnackBar(linked, QStringLiteral("連携しました"));
+        bars()->keepAfterScreen(linked);
+        delete linked;
+        QCOMPARE(bars()->current(), QStringLiteral("連携しました"));
+        // ... and a later bar from a screen still goes with that screen.
+        auto *later = new QObject;
+        showInfoSnackBar(later, QStringLiteral("三"));
+        bars()->keepAfterScreen(&home); // not the owner of the bar on view: no effect
+        delete later;
+        QVERIFY(!bars()->showing());
+    }
+
+    void hoveringKeepsTheBar()
+    {
+        bars()->setDisplayMs(50);
+        QObject screen;
+        showInfoSnackBar(&screen, QStringLiteral("コピーしました"));
+        bars()->setHovered(true);
+        QTest::qWait(200);
+        QCOMPARE(bars()->current(), QStringLiteral("コピーしました"));
+        // A new bar while the pointer rests there stays too.
+        showErrorSnackBar(&screen, thrown(AuthException()));
+        QTest::qWait(200);
+        QCOMPARE(bars()->current(), QStringLiteral("再ログインが必要です"));
+        bars()->setHovered(false);
+        QTRY_VERIFY(!bars()->showing());
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<QSizeF>("area");
+        QTest::addColumn<QList<QRectF>>("keepClear");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("nothing in the way: bottom centre")
+            << QSizeF(1280, 720) << QList<QRectF>{} << QPointF(468, 648);
+        QTest::newRow("a button higher up is no obstacle")
+            << QSizeF(1280, 720) << QList<QRectF>{{280, 300, 720, 40}} << QPointF(468, 648);
+        // The introduction's full-width bottom button: the bar sits just above it.
+        QTest::newRow("full-width bottom button")
+            << QSizeF(720, 1000) << QList<QRectF>{{16, 936, 688, 48}} << QPointF(188, 880);
+        // The join guide's button in a centred column at the bottom of a wide window.
+        QTest::newRow("centred column button")
+            << QSizeF(1280, 720) << QList<QRectF>{{280, 650, 720, 40}} << QPointF(468, 594);
+        // A tall block of buttons reaching far up: the side of a wide window instead.
+        QTest::newRow("tall block, wide window")
+            << QSizeF(1280, 720) << QList<QRectF>{{440, 200, 400, 500}} << QPointF(912, 648);
+        // Narrow window, nothing fits beside: above it anyway.
+        QTest::newRow("tall block, narrow window")
+            << QSizeF(400, 720) << QList<QRectF>{{0, 200, 400, 500}} << QPointF(28, 144);
+    }
+
+    void placement()
+    {
+        QFETCH(QSizeF, area);
+        QFETCH(QList<QRectF>, keepClear);
+        QFETCH(QPointF, expected);
+        const QSizeF bar(344, 48);
+        const QPointF at = MessageBarPlacement::place(area, bar, keepClear);
+        QCOMPARE(at, expected);
+        const QRectF placed(at, bar);
+        QVERIFY(QRectF(QPointF(0, 0), area).contains(placed));
+        for (const QRectF &k : keepClear)
+            QVERIFY(!placed.intersects(k));
+    }
+
+    // A real window: a bar never lands on a filled button at the bottom, and it leaves with its
+    // screen.
+    void barKeepsClearOfTheMainButton()
+    {
+        ThemeProvider provider;
+        ActiveTheme theme(&provider);
+        ActiveTheme::setInstance(&theme);
+        {
+            auto view = QuickViews::showDocument(R"(
+import QtQuick
+import Zelora
+Item {
+    FilledButton {
+        objectName: "mainButton"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+        text: "連携する"
+    }
+    SnackBarHost {}
+}
+)",
+                                                 QSize(720, 600), QQuickView::SizeRootObjectToView);
+            QVERIFY(view);
+            QQuickItem *root = view->rootObject();
+            auto *button = QuickItems::findNamed(root, QStringLiteral("mainButton"));
+            auto *bar = QuickItems::findNamed(root, QStringLiteral("snackBar"));
+            QVERIFY(button && bar);
+            auto *screen = new QObject;
+            showInfoSnackBar(screen, QStringLiteral("コードを入力してください"));
+            const auto sceneRect = [](QQuickItem *item) {
+                return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            };
+            // Settled where it goes (its slide-in is over).
+            QTRY_VERIFY(bar->opacity() == 1.0);
+            QTest::qWait(250);
+            QVERIFY(bar->isVisible());
+            QVERIFY2(!sceneRect(bar).intersects(sceneRect(button)),
+                     qPrintable(QStringLiteral("bar at y %1, button at y %2")
+                                    .arg(sceneRect(bar).bottom())
+                                    .arg(sceneRect(button).top())));
+            QVERIFY(sceneRect(bar).bottom() > view->height() / 2); // still near the bottom
+            Screenshots::keep(view.get(), QStringLiteral("message-bar-above-button"));
+            delete screen;
+            QTRY_VERIFY(!bar->isVisible());
+        }
+        ActiveTheme::setInstance(nullptr);
+        const QStringList warnings = _log->warnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
     void hostView()

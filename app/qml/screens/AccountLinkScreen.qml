@@ -48,6 +48,18 @@ Rectangle {
                 width: Math.min(flick.width, 720)
                 spacing: 0
 
+                BrowserWaitPanel {
+                    objectName: "browserWait"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 8
+                    Layout.bottomMargin: 8
+                    visible: screenController.waitingForBrowser
+                    note: "連携が終わると、この画面に自動で反映されます。"
+                    onCancelled: screenController.cancelBrowserWait()
+                }
+
                 Repeater {
                     model: screenController.sections
                     delegate: AccountLinkScreenSection {

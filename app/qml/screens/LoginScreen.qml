@@ -65,8 +65,15 @@ SignInPage {
     }
     AppBusyIndicator {
         Layout.alignment: Qt.AlignHCenter
-        visible: controller.busy
-        running: controller.busy
+        visible: controller.busy && !controller.waitingForBrowser
+        running: visible
+    }
+    BrowserWaitPanel {
+        objectName: "browserWait"
+        Layout.fillWidth: true
+        visible: controller.waitingForBrowser
+        note: "ログインが終わると、自動で次の画面に進みます。"
+        onCancelled: controller.cancelBrowserWait()
     }
     Text {
         Layout.fillWidth: true

@@ -248,6 +248,11 @@ QCoro::Task<> AuthProvider::signOut()
     emit changed();
 }
 
+void AuthProvider::cancelBrowserSignIn()
+{
+    _auth->cancelBrowserSignIn();
+}
+
 QCoro::Task<> AuthProvider::linkMinecraft(QString otpCode, QString accountType)
 {
     QPointer<AuthProvider> self(this);

@@ -62,6 +62,8 @@ public:
     QCoro::Task<> resendEmailVerification();
     QCoro::Task<> sendPasswordResetEmail(QString email);
     QCoro::Task<> signOut();
+    // Ends a waiting Google or Apple browser flow at once (the sign-in or link then fails).
+    void cancelBrowserSignIn();
 
     QCoro::Task<> linkMinecraft(QString otpCode, QString accountType);
     QCoro::Task<> unlinkMinecraft(QString accountType);

@@ -10,6 +10,7 @@
 #include "services/MessageBars.h"
 #include "services/Navigator.h"
 #include "utils/DebugLog.h"
+#include "utils/ErrorText.h"
 
 #include <QUrl>
 #include <exception>
@@ -91,6 +92,23 @@ AccountLinkScreen::AccountLinkScreen(AuthProvider *auth, QObject *parent)
         connect(_auth, &AuthProvider::changed, this, &AccountLinkScreen::update);
     _hasAccount = account() != nullptr;
     _sections = buildSections();
+}
+
+AccountLinkScreen::~AccountLinkScreen()
+{
+    if (_browserLinks > 0 && _auth)
+        _auth->cancelBrowserSignIn();
+}
+
+void AccountLinkScreen::cancelBrowserWait()
+{
+    if (_browserLinks == 0)
+        return;
+    ++_cancels;
+    _browserLinks = 0;
+    emit browserWaitChanged();
+    if (_auth)
+        _auth->cancelBrowserSignIn();
 }
 
 void AccountLinkScreen::update()
@@ -290,6 +308,9 @@ QCoro::Task<> AccountLinkScreen::runLink(QString shortName)
     QPointer<AccountLinkScreen> self(this);
     QPointer<AuthProvider> provider(_auth);
     const QString linked = QString::fromUtf8("アカウントを連携しました");
+    const quint64 cancels = _cancels;
+    ++_browserLinks;
+    emit browserWaitChanged();
     try {
         if (!provider)
             throw AuthException();
@@ -299,7 +320,16 @@ QCoro::Task<> AccountLinkScreen::runLink(QString shortName)
             co_await provider->linkApple();
         showInfoSnackBar(self.data(), linked);
     } catch (...) {
-        showErrorSnackBar(self.data(), std::current_exception());
+        // The user stopped it: what it ends with is no news to them.
+        if (self && cancels != _cancels)
+            debugLog(QString::fromUtf8("[AccountLinkScreen] ブラウザでの連携を取り消しました: ")
+                     + errorText(std::current_exception()));
+        else
+            showErrorSnackBar(self.data(), std::current_exception());
+    }
+    if (self && cancels == _cancels) {
+        --_browserLinks;
+        emit browserWaitChanged();
     }
 }
 

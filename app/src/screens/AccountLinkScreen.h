@@ -27,6 +27,8 @@ class AccountLinkScreen : public QObject
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     // [{key, heading, rows}] in screen order; rows are described at sections().
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    // A Google or Apple link waits for the user in the system browser; it can be cancelled.
+    Q_PROPERTY(bool waitingForBrowser READ waitingForBrowser NOTIFY browserWaitChanged)
 
 public:
     static constexpr QRgb linkedRgb = 0xFF4CAF50;
@@ -36,9 +38,12 @@ public:
     // Without a provider it uses the shell's AuthProvider.
     explicit AccountLinkScreen(QObject *parent = nullptr);
     explicit AccountLinkScreen(AuthProvider *auth, QObject *parent = nullptr);
+    // Closing the screen ends a browser wait it started.
+    ~AccountLinkScreen() override;
 
     bool hasAccount() const { return _hasAccount; }
     bool refreshing() const { return _refreshing; }
+    bool waitingForBrowser() const { return _browserLinks > 0; }
 
     // The sections, each {key, heading, rows}; keys "signIn", "minecraft", "discord",
     // "devices" and, only with earlier devices, "pastDevices". A row is
@@ -70,12 +75,16 @@ public:
     Q_INVOKABLE void confirmDiscordUnlink();
     // The button of a row from sections(): the matching operation above.
     Q_INVOKABLE void activate(const QVariantMap &row);
+    // Ends the browser wait of a Google or Apple link at once; the cancelled link shows no
+    // error.
+    Q_INVOKABLE void cancelBrowserWait();
 
 signals:
     // The rows or the account's presence changed; the state's busy steps that change
     // nothing on the screen are not passed on, so the list is not rebuilt under a press.
     void changed();
     void refreshingChanged();
+    void browserWaitChanged();
 
 private:
     const Account *account() const;
@@ -98,4 +107,7 @@ private:
     bool _hasAccount = false;
     QVariantList _sections;
     bool _refreshing = false;
+    // Browser links running, and a count of cancels that tells a link it was cancelled.
+    int _browserLinks = 0;
+    quint64 _cancels = 0;
 };

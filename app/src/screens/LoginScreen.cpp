@@ -3,9 +3,37 @@
 #include "providers/AuthProvider.h"
 #include "services/MessageBars.h"
 #include "services/Navigator.h"
+#include "utils/DebugLog.h"
+#include "utils/ErrorText.h"
 
 #include <QPointer>
 #include <stdexcept>
+
+LoginScreen::~LoginScreen()
+{
+    if (_waitingForBrowser) {
+        if (AuthProvider *auth = AuthProvider::instance())
+            auth->cancelBrowserSignIn();
+    }
+}
+
+void LoginScreen::setWaitingForBrowser(bool waiting)
+{
+    if (_waitingForBrowser == waiting)
+        return;
+    _waitingForBrowser = waiting;
+    emit busyChanged();
+}
+
+void LoginScreen::cancelBrowserWait()
+{
+    if (!_waitingForBrowser)
+        return;
+    _cancelled = true;
+    setWaitingForBrowser(false);
+    if (AuthProvider *auth = AuthProvider::instance())
+        auth->cancelBrowserSignIn();
+}
 
 void LoginScreen::setBusy(bool busy)
 {
@@ -37,6 +65,8 @@ QCoro::Task<> LoginScreen::_run(Action action)
 {
     QPointer<LoginScreen> self(this);
     setBusy(true);
+    _cancelled = false;
+    setWaitingForBrowser(action == Action::Google);
     try {
         AuthProvider *auth = AuthProvider::instance();
         if (!auth)
@@ -46,10 +76,17 @@ QCoro::Task<> LoginScreen::_run(Action action)
         else
             co_await auth->signInAnonymously();
     } catch (...) {
-        showErrorSnackBar(self.data(), std::current_exception());
+        // The user stopped it: what it ends with is no news to them.
+        if (!self || !_cancelled)
+            showErrorSnackBar(self.data(), std::current_exception());
+        else
+            debugLog(QString::fromUtf8("[LoginScreen] ブラウザでのログインを取り消しました: ")
+                     + errorText(std::current_exception()));
     }
-    if (self)
+    if (self) {
+        setWaitingForBrowser(false);
         setBusy(false);
+    }
 }
 
 QCoro::Task<> LoginScreen::_openEmailLogin()

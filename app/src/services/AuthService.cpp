@@ -130,7 +130,20 @@ AuthService::AuthService(TokenSource google, TokenSource apple)
     , _apple(std::move(apple))
 {}
 
+AuthService::AuthService(std::unique_ptr<DesktopOAuthFlow> google, std::unique_ptr<DesktopOAuthFlow> apple)
+    : _desktopGoogle(std::move(google))
+    , _appleSignIn(std::move(apple))
+{}
+
 AuthService::~AuthService() = default;
+
+void AuthService::cancelBrowserSignIn()
+{
+    if (_desktopGoogle)
+        _desktopGoogle->cancel();
+    if (_appleSignIn)
+        _appleSignIn->cancel();
+}
 
 std::optional<IdentityUser> AuthService::currentUser() const
 {

@@ -21,6 +21,8 @@ public:
     static AuthService &instance();
 
     explicit AuthService(TokenSource google = {}, TokenSource apple = {});
+    // With the browser components given (tests point them at a local stand-in).
+    AuthService(std::unique_ptr<DesktopOAuthFlow> google, std::unique_ptr<DesktopOAuthFlow> apple);
     ~AuthService();
 
     // The signed-in user's ID token for the backend. No signed-in user, or no token: throws
@@ -43,6 +45,9 @@ public:
     QCoro::Task<UserCredential> linkWithApple();
     QCoro::Task<UserCredential> linkWithEmail(QString email, QString password);
     QCoro::Task<> signOut();
+    // Ends a Google or Apple browser sign-in that is waiting, at once: its loopback port
+    // closes and the operation fails as an unfinished flow does. Nothing when none waits.
+    void cancelBrowserSignIn();
 
     // The identity service's current user, if any.
     std::optional<IdentityUser> currentUser() const;

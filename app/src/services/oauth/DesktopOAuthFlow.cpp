@@ -200,10 +200,15 @@ QCoro::Task<std::optional<OAuthTokens>> DesktopOAuthFlow::signIn()
     co_return co_await signInOnline();
 }
 
-void DesktopOAuthFlow::signOut()
+void DesktopOAuthFlow::cancel()
 {
     if (auto run = _running.lock())
         run->stop();
+}
+
+void DesktopOAuthFlow::signOut()
+{
+    cancel();
     if (_settings.tokenStore.remove)
         _settings.tokenStore.remove();
 }

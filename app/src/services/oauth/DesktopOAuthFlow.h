@@ -85,6 +85,8 @@ public:
     QCoro::Task<std::optional<OAuthTokens>> signIn();
     // Always the browser flow.
     QCoro::Task<std::optional<OAuthTokens>> signInOnline();
+    // Stops a running flow at once: the port closes and the flow returns none.
+    void cancel();
     // Stops a running flow (it returns none) and asks the store to forget its token.
     void signOut();
 
