@@ -19,7 +19,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QHash>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
+#include <limits>
 #include <QTextDocument>
 
 namespace {
@@ -274,6 +280,9 @@ private slots:
                 QCOMPARE(b.blockFormat().leftMargin(), 16.0);
                 QCOMPARE(b.blockFormat().indent(), 0);
                 QVERIFY(!b.blockFormat().hasProperty(QTextFormat::BlockQuoteLevel));
+                // No background and no border: an indent alone.
+                QVERIFY(!b.blockFormat().hasProperty(QTextFormat::BackgroundBrush));
+                QVERIFY(!QTextCursor(b).currentFrame()->parentFrame());
             }
         }
         QVERIFY(sawQuote);
@@ -284,6 +293,97 @@ private slots:
         const QString raw =
             MarkdownView::toHtml(QStringLiteral("<img src=\"https://x.example/t.png\">"), style);
         QVERIFY(!raw.contains(QStringLiteral("<img")));
+    }
+
+    // What the richest announcements hold, laid out as the view lays it out.
+    void markdownLayout()
+    {
+        MarkdownView::Style style;
+        style.fontFamily = QStringLiteral("Zen Maru Gothic");
+        style.fontPixelSize = 14;
+        style.titlePixelSize = 16;
+        style.ruleColor = QColor(QStringLiteral("#445566"));
+        style.codeBackground = QColor(QStringLiteral("#eeeeee"));
+        const QString html = MarkdownView::toHtml(
+            QStringLiteral("段落一\n\n段落二\n\n## 見出し\n\n# 大見出し\n\n- 一\n- 二\n  - 三\n\n"
+                           "| 商品 | 価格 |\n|---|---|\n| 羽根 | 300 |\n\n`/rtp` で移動\n"),
+            style);
+        QTextDocument doc;
+        doc.setHtml(html);
+        doc.setTextWidth(400);
+        QHash<QString, QTextBlock> blocks;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            blocks.insert(b.text(), b);
+        const auto rect = [&](const QString &text) {
+            return doc.documentLayout()->blockBoundingRect(blocks.value(text));
+        };
+        const auto fragmentFormat = [&](const QString &text) {
+            const QTextBlock b = blocks.value(text);
+            return b.begin().fragment().charFormat();
+        };
+
+        // Paragraphs stand apart.
+        QVERIFY2(rect(QStringLiteral("段落二")).top() - rect(QStringLiteral("段落一")).bottom() >= 8,
+                 qPrintable(html));
+        // Headings are bold, at least body size, and smaller than the title around the text.
+        for (const QString &h : {QStringLiteral("見出し"), QStringLiteral("大見出し")}) {
+            const QFont f = fragmentFormat(h).font();
+            QVERIFY2(f.pixelSize() >= 14 && f.pixelSize() < 16, qPrintable(h));
+            QCOMPARE(f.weight(), QFont::Bold);
+        }
+        // Lists indent, nested ones further; items sit closer than paragraphs.
+        QVERIFY(blocks.value(QStringLiteral("一")).textList());
+        QCOMPARE(blocks.value(QStringLiteral("一")).textList()->format().indent(), 1);
+        QCOMPARE(blocks.value(QStringLiteral("三")).textList()->format().indent(), 2);
+        const qreal itemGap = rect(QStringLiteral("二")).top() - rect(QStringLiteral("一")).bottom();
+        QVERIFY(itemGap < rect(QStringLiteral("段落二")).top() - rect(QStringLiteral("段落一")).bottom());
+        // One thin rule in the rule colour, padded cells, a bold header row.
+        QTextTable *table = nullptr;
+        for (QTextFrame *f : doc.rootFrame()->childFrames())
+            if (auto *t = qobject_cast<QTextTable *>(f))
+                table = t;
+        QVERIFY(table);
+        const QTextTableFormat tf = table->format();
+        QCOMPARE(tf.border(), 1.0);
+        QCOMPARE(tf.cellSpacing(), 0.0);
+        QVERIFY(tf.borderCollapse());
+        QVERIFY(tf.cellPadding() >= 4);
+        QCOMPARE(tf.borderBrush().color(), QColor(QStringLiteral("#445566")));
+        QCOMPARE(fragmentFormat(QStringLiteral("商品")).fontWeight(), int(QFont::Bold));
+        QVERIFY(fragmentFormat(QStringLiteral("羽根")).fontWeight() < int(QFont::Bold));
+        // Code in the monospace face, on its background.
+        const QTextCharFormat code = fragmentFormat(QStringLiteral("/rtp で移動"));
+        const QString mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        QCOMPARE(code.fontFamilies().toStringList().value(0), mono);
+        QCOMPARE(code.background().color(), QColor(QStringLiteral("#eeeeee")));
+    }
+
+    void markdownHeadingSizes_data()
+    {
+        QTest::addColumn<int>("body");
+        QTest::addColumn<int>("title");
+        QTest::newRow("announcement dialog") << 14 << 16;
+        QTest::newRow("title as large as the body") << 14 << 14;
+        QTest::newRow("no title") << 14 << 0;
+        QTest::newRow("large title") << 14 << 28;
+    }
+
+    void markdownHeadingSizes()
+    {
+        QFETCH(int, body);
+        QFETCH(int, title);
+        MarkdownView::Style style;
+        style.fontPixelSize = body;
+        style.titlePixelSize = title;
+        int previous = std::numeric_limits<int>::max();
+        for (int level = 1; level <= 6; ++level) {
+            const int px = MarkdownView::headingPixelSize(level, style);
+            QVERIFY(px >= body);
+            QVERIFY(px <= previous);
+            if (title > body)
+                QVERIFY(px < title);
+            previous = px;
+        }
     }
 
     void markdownLinks_data()

@@ -11,6 +11,7 @@ ColumnLayout {
     spacing: 16
 
     Text {
+        id: heading
         objectName: "announcementTitle"
         Layout.fillWidth: true
         text: dialog.title
@@ -34,6 +35,7 @@ ColumnLayout {
             objectName: "announcementBody"
             width: scroller.width
             markdown: dialog.content
+            titlePixelSize: heading.font.pixelSize
         }
     }
     TextButton {

@@ -7,6 +7,8 @@ Text {
     id: view
     // The Markdown text (Item already has a `data` property).
     property string markdown
+    // The size of the title above the text; headings stay smaller than it. 0: none.
+    property int titlePixelSize: 0
 
     MarkdownViewController {
         id: controller
@@ -15,6 +17,9 @@ Text {
         fontPixelSize: view.font.pixelSize
         textColor: Theme.colors.onSurface
         linkColor: Theme.colors.primary
+        ruleColor: Theme.colors.outlineVariant
+        codeBackground: Theme.colors.surfaceContainerHighest
+        titlePixelSize: view.titlePixelSize
     }
 
     textFormat: Text.RichText

@@ -3,15 +3,13 @@
 #include "platform/Platform.h"
 #include "utils/DebugLog.h"
 
+#include <QFontDatabase>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QUrl>
-
-namespace {
-// Heading sizes relative to the body text, largest first.
-constexpr double headingScale[] = {1.6, 1.4, 1.25, 1.12, 1.0, 0.9};
-} // namespace
+#include <algorithm>
 
 MarkdownView::MarkdownView(QObject *parent)
     : QObject(parent)
@@ -57,11 +55,67 @@ void MarkdownView::setLinkColor(const QColor &color)
     render();
 }
 
+void MarkdownView::setRuleColor(const QColor &color)
+{
+    if (color == _style.ruleColor)
+        return;
+    _style.ruleColor = color;
+    render();
+}
+
+void MarkdownView::setCodeBackground(const QColor &color)
+{
+    if (color == _style.codeBackground)
+        return;
+    _style.codeBackground = color;
+    render();
+}
+
+void MarkdownView::setTitlePixelSize(int px)
+{
+    if (px == _style.titlePixelSize || px < 0)
+        return;
+    _style.titlePixelSize = px;
+    render();
+}
+
 void MarkdownView::render()
 {
     _html = toHtml(_data, _style);
     emit changed();
 }
+
+int MarkdownView::headingPixelSize(int level, const Style &style)
+{
+    const int body = style.fontPixelSize;
+    // Under a title: at least one pixel smaller than it, never smaller than the body.
+    const int top = style.titlePixelSize > 0 ? std::max(body, style.titlePixelSize - 1) : qRound(body * 1.5);
+    if (level <= 1)
+        return top;
+    if (level >= 4)
+        return body;
+    return std::max(body, qRound(top - (top - body) * (level - 1) / 3.0));
+}
+
+int MarkdownView::paragraphSpacing(const Style &style)
+{
+    return qRound(style.fontPixelSize * 0.8);
+}
+
+namespace {
+
+bool isCodeBlock(const QTextBlock &block)
+{
+    return block.blockFormat().hasProperty(QTextFormat::BlockCodeFence)
+           || block.blockFormat().nonBreakableLines();
+}
+
+QTextTable *tableOf(const QTextBlock &block)
+{
+    return QTextCursor(block).currentTable();
+}
+
+} // namespace
 
 QString MarkdownView::toHtml(const QString &markdown, const Style &style)
 {
@@ -75,17 +129,73 @@ QString MarkdownView::toHtml(const QString &markdown, const Style &style)
     doc.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub
                                                               | QTextDocument::MarkdownNoHTML));
 
+    const QString mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const int spacing = paragraphSpacing(style);
+    const int listGap = qRound(style.fontPixelSize * 0.3);
+    const int cellPadding = qRound(style.fontPixelSize * 0.45);
+
+    // Tables: padded cells and one thin rule between them, in the rule colour, instead of the
+    // importer's doubled HTML border.
+    for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(frame)) {
+            QTextTableFormat tf = table->format();
+            tf.setBorder(1);
+            tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            tf.setBorderBrush(style.ruleColor);
+            tf.setBorderCollapse(true);
+            tf.setCellSpacing(0);
+            tf.setCellPadding(cellPadding);
+            tf.setTopMargin(spacing);
+            tf.setBottomMargin(spacing);
+            table->setFormat(tf);
+        }
+    }
+
     QTextCursor cursor(&doc);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat bf = block.blockFormat();
         const int quoteLevel = bf.intProperty(QTextFormat::BlockQuoteLevel);
         const int heading = bf.headingLevel();
+        QTextTable *table = tableOf(block);
+        const QTextBlock next = block.next();
+        const bool first = block.position() == 0;
+        const bool last = !next.isValid();
+        const bool code = isCodeBlock(block);
+        bool headerCell = false;
+
         if (quoteLevel > 0) {
             // Indent only; the importer's quote marker would otherwise add its own margins.
             bf.clearProperty(QTextFormat::BlockQuoteLevel);
             bf.setIndent(0);
             bf.setLeftMargin(quoteIndentPx * quoteLevel);
             bf.setRightMargin(0);
+        }
+        if (table) {
+            bf.setTopMargin(0);
+            bf.setBottomMargin(0);
+            headerCell = table->cellAt(block.position()).row() == 0;
+        } else {
+            // Space below each block; the block after code gets it above too, since code lines
+            // end without any.
+            const QTextBlock previous = block.previous();
+            const bool afterBox = previous.isValid() && !code && isCodeBlock(previous);
+            int top = first ? 0 : afterBox ? spacing : 0;
+            int bottom = spacing;
+            if (heading >= 1 && heading <= 6) {
+                // Margins between blocks collapse to the larger one: a heading stands further
+                // from what is above it than paragraphs stand from each other.
+                top = first ? 0 : qRound(spacing * 1.6);
+                bottom = qRound(spacing * 0.5);
+            } else if (block.textList() && next.isValid() && next.textList()) {
+                bottom = listGap;
+            }
+            if (code) {
+                bf.setBackground(style.codeBackground);
+                if (next.isValid() && isCodeBlock(next))
+                    bottom = 0;
+            }
+            bf.setTopMargin(top);
+            bf.setBottomMargin(last ? 0 : bottom);
         }
         cursor.setPosition(block.position());
         cursor.setBlockFormat(bf);
@@ -95,15 +205,19 @@ QString MarkdownView::toHtml(const QString &markdown, const Style &style)
             if (!fragment.isValid())
                 continue;
             QTextCharFormat cf = fragment.charFormat();
-            cf.setFontFamilies({style.fontFamily});
+            const bool fixed = code || cf.fontFixedPitch()
+                               || cf.fontFamilies().toStringList().contains(QStringLiteral("monospace"));
+            cf.setFontFamilies({fixed ? mono : style.fontFamily});
+            if (fixed && !code)
+                cf.setBackground(style.codeBackground);
             if (heading >= 1 && heading <= 6) {
-                QFont f = cf.font();
-                f.setPixelSize(qRound(style.fontPixelSize * headingScale[heading - 1]));
                 cf.clearProperty(QTextFormat::FontPointSize);
-                cf.setProperty(QTextFormat::FontPixelSize, f.pixelSize());
+                cf.setProperty(QTextFormat::FontPixelSize, headingPixelSize(heading, style));
                 cf.clearProperty(QTextFormat::FontSizeAdjustment);
                 cf.setFontWeight(QFont::Bold);
             }
+            if (headerCell)
+                cf.setFontWeight(QFont::Bold);
             if (cf.isAnchor()) {
                 cf.setForeground(style.linkColor);
                 cf.setFontUnderline(true);

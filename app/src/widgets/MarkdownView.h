@@ -6,8 +6,10 @@
 #include <QString>
 
 // Turns Markdown into the rich text the view shows: the theme's font and colours, links in
-// the link colour, block quotes indented 16 px with no bar or background. Links open in the
-// external browser; a link without a target does nothing.
+// the link colour, block quotes indented 16 px with no bar or background. Paragraphs, lists
+// and headings are spaced apart, headings stay smaller than the title around the view, tables
+// get padded cells and single rules in the rule colour, code a monospace face. Links open in
+// the external browser; a link without a target does nothing.
 class MarkdownView : public QObject
 {
     Q_OBJECT
@@ -17,6 +19,10 @@ class MarkdownView : public QObject
     Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize NOTIFY changed)
     Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY changed)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY changed)
+    Q_PROPERTY(QColor ruleColor READ ruleColor WRITE setRuleColor NOTIFY changed)
+    Q_PROPERTY(QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY changed)
+    // The size of the title the text stands under; headings stay below it. 0: none given.
+    Q_PROPERTY(int titlePixelSize READ titlePixelSize WRITE setTitlePixelSize NOTIFY changed)
     Q_PROPERTY(QString html READ html NOTIFY changed)
 
 public:
@@ -28,7 +34,15 @@ public:
         int fontPixelSize = 14;
         QColor textColor = Qt::black;
         QColor linkColor = Qt::blue;
+        QColor ruleColor = Qt::gray;
+        QColor codeBackground = Qt::transparent;
+        int titlePixelSize = 0;
     };
+
+    // Heading sizes for levels 1 to 6: from just below the title down to the body size.
+    static int headingPixelSize(int level, const Style &style);
+    // Space after a paragraph.
+    static int paragraphSpacing(const Style &style);
 
     explicit MarkdownView(QObject *parent = nullptr);
 
@@ -42,6 +56,12 @@ public:
     void setTextColor(const QColor &color);
     QColor linkColor() const { return _style.linkColor; }
     void setLinkColor(const QColor &color);
+    QColor ruleColor() const { return _style.ruleColor; }
+    void setRuleColor(const QColor &color);
+    QColor codeBackground() const { return _style.codeBackground; }
+    void setCodeBackground(const QColor &color);
+    int titlePixelSize() const { return _style.titlePixelSize; }
+    void setTitlePixelSize(int px);
     QString html() const { return _html; }
 
     // A tapped link: opened through the URL launcher, unless it has no target.
