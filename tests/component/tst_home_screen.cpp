@@ -3,6 +3,9 @@
 
 #include "providers/ThemeProvider.h"
 #include "screens/HomeScreen.h"
+#include "RecordingUrlLauncher.h"
+#include "Screenshots.h"
+#include "services/oauth/OAuthSignIns.h"
 #include "signin/SignInStack.h"
 #include "theme/ActiveTheme.h"
 #include "transport/TaskRunner.h"
@@ -12,7 +15,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -371,6 +377,74 @@ private slots:
         field->setProperty("text", QStringLiteral("ルールを遵守します"));
         QMetaObject::invokeMethod(agree, "clicked");
         QVERIFY(stack.rules.rulesAgreed());
+    }
+
+    // The Google sign-in waits in the browser with its own state on the start screen; Escape,
+    // "キャンセル" or closing the screen end it at once: the loopback port closes, no error shows
+    // and the buttons come back.
+    void browserWaitCancels_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("cancel button") << QStringLiteral("button");
+        QTest::newRow("screen closed") << QStringLiteral("close");
+    }
+
+    void browserWaitCancels()
+    {
+        QFETCH(QString, how);
+        TestSupport::LogCapture log;
+        SignInStack stack;
+        RecordingUrlLauncher browser;
+        stack.registry.add(QStringLiteral("url_launcher"), &browser);
+        DesktopOAuthFlow::Settings settings = OAuthSignIns::desktopGoogleSettings({});
+        settings.port = 0; // any free loopback port; the browser never comes back
+        AuthService auth(std::make_unique<DesktopOAuthFlow>(settings), nullptr);
+        AuthProvider provider(&auth, stack.api.get());
+        AuthProvider::setInstance(&provider);
+        {
+            auto host = std::make_unique<ViewHost>(QStringLiteral("LoginScreen.qml"));
+            QVERIFY(host->root);
+            host->window.requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(&host->window));
+            auto *google = host->find(QStringLiteral("google"));
+            auto *wait = host->find(QStringLiteral("browserWait"));
+            auto *cancel = host->find(QStringLiteral("cancelBrowserWait"));
+            QVERIFY(google && wait && cancel);
+            QVERIFY(!wait->isVisible());
+
+            QMetaObject::invokeMethod(google, "clicked");
+            QTRY_COMPARE(browser.opened.size(), 1);
+            QVERIFY(wait->isVisible());
+            QVERIFY(!google->isEnabled());
+            QVERIFY(cancel->hasActiveFocus()); // Escape reaches it without a click first
+            Screenshots::keep(&host->window, QStringLiteral("login-browser-wait"));
+            const QUrl redirect(QUrlQuery(browser.opened.first())
+                                    .queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+            const auto listening = [port = quint16(redirect.port())] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, port);
+                return probe.waitForConnected(2000);
+            };
+            QVERIFY(listening());
+
+            if (how == QLatin1String("escape"))
+                QTest::keyClick(&host->window, Qt::Key_Escape);
+            else if (how == QLatin1String("button"))
+                QMetaObject::invokeMethod(cancel, "clicked");
+            else
+                host.reset();
+            QVERIFY(!listening()); // closed at once, not after the time limit
+            if (host) {
+                QVERIFY(!wait->isVisible());
+                QTRY_VERIFY(google->isEnabled());
+            }
+            QTest::qWait(50);
+            QCOMPARE(stack.bar(), QString());
+            QVERIFY(!stack.authProvider->signedIn());
+            QCOMPARE(log.lines().filter(QStringLiteral("[error]")), QStringList());
+        }
+        AuthProvider::setInstance(stack.authProvider.get());
     }
 
     // Messages appear under their fields when the form is submitted, not before.
