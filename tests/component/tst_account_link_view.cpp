@@ -2,6 +2,7 @@
 // warning in every state, show the controller's rows, and their buttons reach the controller.
 
 #include "InstalledTheme.h"
+#include "RecordingUrlLauncher.h"
 #include "QuickItems.h"
 #include "QuickViews.h"
 #include "Screenshots.h"
@@ -15,16 +16,20 @@
 #include "services/Dialogs.h"
 #include "services/MessageBars.h"
 #include "services/Navigator.h"
+#include "services/oauth/OAuthSignIns.h"
 #include "theme/Fonts.h"
 #include "transport/ScriptedHttpServer.h"
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
 
 #include <QColor>
+#include <QHostAddress>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -219,6 +224,57 @@ private slots:
         QCOMPARE(_dialogs->kind(), int(Dialogs::Confirm));
         QCOMPARE(_dialogs->title(), QStringLiteral("マイクラ連携を解除"));
         _dialogs->answerCurrent(false);
+    }
+
+    // A Google link waits in the browser with a visible state on this screen; Escape ends the
+    // wait at once (the loopback port closes) without an error bar and leaves the screen open.
+    void escapeEndsTheBrowserWait()
+    {
+        RecordingUrlLauncher browser;
+        _registry->add(QStringLiteral("url_launcher"), &browser);
+        DesktopOAuthFlow::Settings settings = OAuthSignIns::desktopGoogleSettings({});
+        settings.port = 0;
+        _state.reset();
+        _auth = std::make_unique<AuthService>(std::make_unique<DesktopOAuthFlow>(settings), nullptr);
+        _state = std::make_unique<AuthProvider>(_auth.get(), _api.get());
+        AuthProvider::setInstance(_state.get());
+        _identity->setCurrent(IdentityUser{"uid-e", "e@example.com", true, false, {"password"}});
+        _me = R"({"providers": ["email"]})";
+        QVERIFY(!runTask(done(_state->refreshAccount())).error);
+        TestSupport::LogCapture log;
+        {
+            auto view = show("import QtQuick\nimport Zelora\nAccountLinkScreen {}\n", QSize(1280, 720));
+            QVERIFY(view);
+            view->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(view.get()));
+            QQuickItem *root = view->rootObject();
+            QQuickItem *row = firstVisibleNamed(root, QStringLiteral("row_provider_google"));
+            QVERIFY(row);
+            QVERIFY(!firstVisibleNamed(root, QStringLiteral("browserWait")));
+            emitClicked(firstVisibleNamed(row, QStringLiteral("rowLink")));
+            QTRY_COMPARE(browser.opened.size(), 1);
+            QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("browserWait")));
+            QVERIFY(visibleTexts(root).contains(QStringLiteral("ブラウザでログインを完了してください")));
+            QVERIFY(firstVisibleNamed(root, QStringLiteral("cancelBrowserWait")));
+            Screenshots::keep(view.get(), QStringLiteral("account-link-browser-wait"));
+            const QUrl redirect(QUrlQuery(browser.opened.first())
+                                    .queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+            const auto listening = [port = quint16(redirect.port())] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, port);
+                return probe.waitForConnected(2000);
+            };
+            QVERIFY(listening());
+
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+            QVERIFY(!listening());
+            QVERIFY(!firstVisibleNamed(root, QStringLiteral("browserWait")));
+            QTest::qWait(50);
+            QCOMPARE(MessageBars::instance()->current(), QString());
+            QCOMPARE(log.lines().filter(QStringLiteral("[error]")), QStringList());
+            QCOMPARE(_identity->current->providerIds, QStringList{QStringLiteral("password")});
+        }
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
     void emailDialogInTheDialogFrame()
