@@ -1,7 +1,11 @@
+#include "InstalledTheme.h"
 #include "providers/ThemeProvider.h"
+#include "screens/JoinServerScreen.h"
 #include "services/ApiExceptions.h"
 #include "services/MessageBars.h"
 #include "theme/ActiveTheme.h"
+#include "theme/Fonts.h"
+#include "utils/AppPaths.h"
 #include "widgets/MessageBarPlacement.h"
 
 #include "QuickItems.h"
@@ -41,6 +45,11 @@ private:
     MessageBars *bars() { return MessageBars::instance(); }
 
 private slots:
+    void initTestCase()
+    {
+        AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
+        Fonts::load();
+    }
     void init()
     {
         bars()->clear();
@@ -206,51 +215,69 @@ private slots:
             QVERIFY(!placed.intersects(k));
     }
 
-    // A real window: a bar never lands on a filled button at the bottom, and it leaves with its
-    // screen.
-    void barKeepsClearOfTheMainButton()
+    // The join guide in a window with the bar host, scrolled so its main button sits at the
+    // bottom: the notice of an empty code shows clear of the button, and leaves with the screen.
+    void barKeepsClearOfTheJoinButton_data()
     {
-        ThemeProvider provider;
-        ActiveTheme theme(&provider);
-        ActiveTheme::setInstance(&theme);
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("1280x720 light") << QSize(1280, 720) << false;
+        QTest::newRow("1280x720 dark") << QSize(1280, 720) << true;
+        QTest::newRow("720x1000 light") << QSize(720, 1000) << false;
+        QTest::newRow("720x1000 dark") << QSize(720, 1000) << true;
+    }
+
+    void barKeepsClearOfTheJoinButton()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        InstalledTheme theme(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
         {
             auto view = QuickViews::showDocument(R"(
 import QtQuick
 import Zelora
 Item {
-    FilledButton {
-        objectName: "mainButton"
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
-        text: "連携する"
-    }
+    Loader { id: screen; objectName: "screenLoader"; anchors.fill: parent; source: "qrc:/Zelora/qml/screens/JoinServerScreen.qml" }
     SnackBarHost {}
 }
 )",
-                                                 QSize(720, 600), QQuickView::SizeRootObjectToView);
+                                                 size, QQuickView::SizeRootObjectToView);
             QVERIFY(view);
             QQuickItem *root = view->rootObject();
-            auto *button = QuickItems::findNamed(root, QStringLiteral("mainButton"));
+            auto *button = QuickItems::findNamed(root, QStringLiteral("linkButton"));
             auto *bar = QuickItems::findNamed(root, QStringLiteral("snackBar"));
-            QVERIFY(button && bar);
-            auto *screen = new QObject;
-            showInfoSnackBar(screen, QStringLiteral("コードを入力してください"));
+            auto *guide = root->findChild<JoinServerScreen *>();
+            QVERIFY(button && bar && guide);
+            // Scrolled to the end: the button at the bottom of the window.
+            QQuickItem *flick = nullptr;
+            QuickItems::forEach(root, [&flick](QQuickItem *i) {
+                if (!flick && i->inherits("QQuickFlickable") && i->property("contentHeight").toReal() > 0)
+                    flick = i;
+            });
+            QVERIFY(flick);
+            const qreal end = flick->property("contentHeight").toReal() - flick->height();
+            flick->setProperty("contentY", std::max<qreal>(0, end));
             const auto sceneRect = [](QQuickItem *item) {
                 return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             };
-            // Settled where it goes (its slide-in is over).
+            QTRY_VERIFY(sceneRect(button).bottom() > size.height() - 120);
+
+            guide->submit(); // no code typed: the notice
+            QCOMPARE(bars()->current(), QStringLiteral("コードを入力してください"));
             QTRY_VERIFY(bar->opacity() == 1.0);
-            QTest::qWait(250);
-            QVERIFY(bar->isVisible());
+            QTest::qWait(250); // its slide is over
             QVERIFY2(!sceneRect(bar).intersects(sceneRect(button)),
-                     qPrintable(QStringLiteral("bar at y %1, button at y %2")
+                     qPrintable(QStringLiteral("bar bottom %1, button top %2")
                                     .arg(sceneRect(bar).bottom())
                                     .arg(sceneRect(button).top())));
-            QVERIFY(sceneRect(bar).bottom() > view->height() / 2); // still near the bottom
-            Screenshots::keep(view.get(), QStringLiteral("message-bar-above-button"));
-            delete screen;
+            QVERIFY(QRectF(QPointF(0, 0), QSizeF(size)).contains(sceneRect(bar)));
+            Screenshots::keep(view.get(), QStringLiteral("message-bar-join-") + QString::fromUtf8(QTest::currentDataTag()));
+
+            // The screen closes: its notice goes with it.
+            root->findChild<QObject *>(QStringLiteral("screenLoader"))->setProperty("active", false);
+            QTRY_VERIFY(!bars()->showing());
             QTRY_VERIFY(!bar->isVisible());
         }
-        ActiveTheme::setInstance(nullptr);
         const QStringList warnings = _log->warnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
