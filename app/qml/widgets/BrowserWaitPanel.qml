@@ -17,8 +17,8 @@ AppCard {
         event.accepted = true
         panel.cancelled()
     }
-    onVisibleChanged: if (visible) cancelButton.forceActiveFocus()
-    Component.onCompleted: if (visible) cancelButton.forceActiveFocus()
+    onVisibleChanged: if (panel.visible) cancelButton.forceActiveFocus()
+    Component.onCompleted: if (panel.visible) cancelButton.forceActiveFocus()
 
     ColumnLayout {
         id: content

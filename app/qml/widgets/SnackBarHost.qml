@@ -35,7 +35,7 @@ Item {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: bar.text
 
-        onShownChanged: if (shown) bar.text = MessageBars.current
+        onShownChanged: if (bar.shown) bar.text = MessageBars.current
         Connections {
             target: MessageBars
             function onChanged() {
@@ -66,7 +66,8 @@ Item {
         }
 
         HoverHandler {
-            onHoveredChanged: MessageBars.setHovered(hovered)
+            id: hover
+            onHoveredChanged: MessageBars.setHovered(hover.hovered)
         }
         TapHandler {
             onTapped: MessageBars.dismiss()
