@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -208,15 +209,30 @@ private slots:
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
+    void announcementDialogLoads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
     void announcementDialogLoads()
     {
+        QFETCH(bool, dark);
+        _theme->provider.setThemeMode(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
         TestSupport::LogCapture log;
         QQuickView view;
         QuickViews::open(
             view, QUrl(QStringLiteral("qrc:/Zelora/qml/screens/ServerInfoScreenAnnouncement.qml")),
             QSize(480, 600),
             {{QStringLiteral("title"), QStringLiteral("メンテナンスのお知らせ")},
-             {QStringLiteral("content"), QStringLiteral("# 見出し\n\n- 一つ目\n- 二つ目\n\n> 引用")}});
+             {QStringLiteral("content"),
+              QStringLiteral("# 見出し\n\nショップに **羽根エフェクト** が登場しました。\n\n"
+                             "資源ワールドをリセットしました。`/rtp` で新しい土地へどうぞ！\n\n"
+                             "## 作業内容\n\n- 一つ目\n- 二つ目\n  - その中\n\n"
+                             "| 商品 | 価格 |\n|---|---|\n| 羽根エフェクト | 300 コイン |\n"
+                             "| 虹色チャット | 500 コイン |\n\n> 引用\n\n"
+                             "全文は [サーバールール](https://example.com/rule/) をご覧ください。")}});
         QVERIFY2(view.status() == QQuickView::Ready, qPrintable(log.lines().join('\n')));
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QQuickItem *item = view.rootObject();
@@ -227,6 +243,9 @@ private slots:
         QVERIFY(!body->property("text").toString().isEmpty());
         QVERIFY(body->height() > 40);
         QCOMPARE(body->width(), item->width());
+        QCOMPARE(body->property("titlePixelSize").toInt(),
+                 findNamed(item, QStringLiteral("announcementTitle"))->property("font").value<QFont>().pixelSize());
+        Screenshots::keep(&view, QStringLiteral("announcement-") + QString::fromUtf8(QTest::currentDataTag()));
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
