@@ -2,9 +2,9 @@
 // warning in every state, show the controller's rows, and their buttons reach the controller.
 
 #include "InstalledTheme.h"
-#include "RecordingUrlLauncher.h"
 #include "QuickItems.h"
 #include "QuickViews.h"
+#include "RecordingUrlLauncher.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 #include "auth/MemoryIdentityProvider.h"

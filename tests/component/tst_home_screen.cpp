@@ -1,21 +1,21 @@
 // The home screen's gates and layouts, and the views of the sign-in, introduction and rules
 // screens, loaded in a window with their controllers.
 
-#include "providers/ThemeProvider.h"
-#include "screens/HomeScreen.h"
 #include "RecordingUrlLauncher.h"
 #include "Screenshots.h"
+#include "providers/ThemeProvider.h"
+#include "screens/HomeScreen.h"
 #include "services/oauth/OAuthSignIns.h"
 #include "signin/SignInStack.h"
 #include "theme/ActiveTheme.h"
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
 
+#include <QHostAddress>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>

@@ -111,13 +111,15 @@ private slots:
         QObject screen;
         QSignalSpy changed(bars(), &MessageBars::changed);
         showInfoSnackBar(&screen, QStringLiteral("コードを入力してください"));
-        showErrorSnackBar(&screen, thrown(ApiException(QStringLiteral("invalid_otp"),
-                                                       QStringLiteral("コードが無効か、有効期限が切れています"))));
+        showErrorSnackBar(&screen,
+                          thrown(ApiException(QStringLiteral("invalid_otp"),
+                                              QStringLiteral("コードが無効か、有効期限が切れています"))));
         // The answer to the latest action shows at once; the older notice is gone for good.
         QCOMPARE(bars()->current(), QStringLiteral("コードが無効か、有効期限が切れています"));
         QVERIFY(bars()->isError());
         QCOMPARE(changed.count(), 2);
-        showInfoSnackBar(&screen, QStringLiteral("マイクラアカウントを連携しました！サーバーへ再接続してください"));
+        showInfoSnackBar(&screen,
+                         QStringLiteral("マイクラアカウントを連携しました！サーバーへ再接続してください"));
         QVERIFY(!bars()->isError());
         bars()->setDisplayMs(60);
         showInfoSnackBar(&screen, QStringLiteral("保存しました"));
@@ -271,7 +273,8 @@ Item {
                                     .arg(sceneRect(bar).bottom())
                                     .arg(sceneRect(button).top())));
             QVERIFY(QRectF(QPointF(0, 0), QSizeF(size)).contains(sceneRect(bar)));
-            Screenshots::keep(view.get(), QStringLiteral("message-bar-join-") + QString::fromUtf8(QTest::currentDataTag()));
+            Screenshots::keep(view.get(), QStringLiteral("message-bar-join-")
+                                              + QString::fromUtf8(QTest::currentDataTag()));
 
             // The screen closes: its notice goes with it.
             root->findChild<QObject *>(QStringLiteral("screenLoader"))->setProperty("active", false);

@@ -20,10 +20,10 @@
 #include "widgets/RoundedImage.h"
 
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QFont>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -219,7 +219,8 @@ private slots:
     void announcementDialogLoads()
     {
         QFETCH(bool, dark);
-        _theme->provider.setThemeMode(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
+        _theme->provider.setThemeMode(dark ? ThemeProvider::ThemeMode::Dark
+                                           : ThemeProvider::ThemeMode::Light);
         TestSupport::LogCapture log;
         QQuickView view;
         QuickViews::open(
@@ -244,8 +245,12 @@ private slots:
         QVERIFY(body->height() > 40);
         QCOMPARE(body->width(), item->width());
         QCOMPARE(body->property("titlePixelSize").toInt(),
-                 findNamed(item, QStringLiteral("announcementTitle"))->property("font").value<QFont>().pixelSize());
-        Screenshots::keep(&view, QStringLiteral("announcement-") + QString::fromUtf8(QTest::currentDataTag()));
+                 findNamed(item, QStringLiteral("announcementTitle"))
+                     ->property("font")
+                     .value<QFont>()
+                     .pixelSize());
+        Screenshots::keep(&view,
+                          QStringLiteral("announcement-") + QString::fromUtf8(QTest::currentDataTag()));
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 

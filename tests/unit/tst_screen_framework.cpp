@@ -11,22 +11,22 @@
 #include "transport/ScriptedHttpServer.h"
 #include "transport/TaskRunner.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QHash>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QAbstractTextDocumentLayout>
-#include <QFontDatabase>
-#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextTable>
 #include <limits>
-#include <QTextDocument>
 
 namespace {
 
