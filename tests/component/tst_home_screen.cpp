@@ -385,14 +385,21 @@ private slots:
     void browserWaitCancels_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("Escape") << QStringLiteral("escape");
-        QTest::newRow("cancel button") << QStringLiteral("button");
-        QTest::newRow("screen closed") << QStringLiteral("close");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Escape, 1280x720 light") << QStringLiteral("escape") << QSize(1280, 720) << false;
+        QTest::newRow("Escape, 720x1000 dark") << QStringLiteral("escape") << QSize(720, 1000) << true;
+        QTest::newRow("cancel button, 720x1000 light")
+            << QStringLiteral("button") << QSize(720, 1000) << false;
+        QTest::newRow("screen closed, 1280x720 dark") << QStringLiteral("close") << QSize(1280, 720) << true;
     }
 
     void browserWaitCancels()
     {
         QFETCH(QString, how);
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        _themeProvider->setThemeMode(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
         TestSupport::LogCapture log;
         SignInStack stack;
         RecordingUrlLauncher browser;
@@ -403,7 +410,7 @@ private slots:
         AuthProvider provider(&auth, stack.api.get());
         AuthProvider::setInstance(&provider);
         {
-            auto host = std::make_unique<ViewHost>(QStringLiteral("LoginScreen.qml"));
+            auto host = std::make_unique<ViewHost>(QStringLiteral("LoginScreen.qml"), size);
             QVERIFY(host->root);
             host->window.requestActivate();
             QVERIFY(QTest::qWaitForWindowActive(&host->window));
@@ -418,7 +425,11 @@ private slots:
             QVERIFY(wait->isVisible());
             QVERIFY(!google->isEnabled());
             QVERIFY(cancel->hasActiveFocus()); // Escape reaches it without a click first
-            Screenshots::keep(&host->window, QStringLiteral("login-browser-wait"));
+            if (!qEnvironmentVariableIsEmpty("VELLIX_SCREENSHOT_DIR")) {
+                QTest::qWait(300); // the theme's change of brightness is animated
+                Screenshots::keep(&host->window, QStringLiteral("login-browser-wait-")
+                                                     + QString::fromUtf8(QTest::currentDataTag()));
+            }
             const QUrl redirect(QUrlQuery(browser.opened.first())
                                     .queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
             const auto listening = [port = quint16(redirect.port())] {
@@ -445,6 +456,7 @@ private slots:
             QCOMPARE(log.lines().filter(QStringLiteral("[error]")), QStringList());
         }
         AuthProvider::setInstance(stack.authProvider.get());
+        _themeProvider->setThemeMode(ThemeProvider::ThemeMode::System);
     }
 
     // Messages appear under their fields when the form is submitted, not before.
