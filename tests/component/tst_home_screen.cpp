@@ -8,6 +8,7 @@
 #include "services/oauth/OAuthSignIns.h"
 #include "signin/SignInStack.h"
 #include "theme/ActiveTheme.h"
+#include "theme/Fonts.h"
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
 
@@ -79,6 +80,7 @@ private slots:
     void initTestCase()
     {
         AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
+        Fonts::load();
         // A plain card stands in for the map's web page.
         HomeScreen::setMapScreen(QStringLiteral("AppCard"));
         _themeProvider = std::make_unique<ThemeProvider>();
