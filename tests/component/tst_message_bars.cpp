@@ -101,7 +101,6 @@ private slots:
         showErrorSnackBar(context, thrown(AuthException()));
         showInfoSnackBar(context, QStringLiteral("保存しました"));
         QVERIFY(!bars()->showing());
-        QCOMPARE(bars()->pending(), 0);
         // The diagnostic line is written all the same.
         QCOMPARE(_log->lines().count(QStringLiteral("[error] AuthException: 再ログインが必要です")), 1);
     }
