@@ -196,6 +196,10 @@ QString MarkdownView::toHtml(const QString &markdown, const Style &style)
             }
             bf.setTopMargin(top);
             bf.setBottomMargin(last ? 0 : bottom);
+            // Written as <h1>..<h6>, a heading is read back at the tag's own larger size over
+            // the size set here: a plain paragraph keeps the size.
+            if (heading > 0)
+                bf.setHeadingLevel(0);
         }
         cursor.setPosition(block.position());
         cursor.setBlockFormat(bf);
