@@ -93,6 +93,7 @@ int runHost(const QStringList &arguments, const QString &dataDir,
     auto view = std::make_unique<QQuickView>();
     view->setTitle(QStringLiteral("Zeloraサーバー"));
     view->setGeometry(10, 10, 1280, 720);
+    view->setMinimumSize(QSize(vellixMinimumWindowWidth, vellixMinimumWindowHeight));
     view->setColor(Qt::black);
     const QString assetsDir = QDir(dataDir).filePath(QStringLiteral("assets"));
     // Read as the PNG it is: detecting the format would load every image plug-in first.

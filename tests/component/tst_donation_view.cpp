@@ -129,15 +129,15 @@ private slots:
 
             // Opening asks for the balance again.
             QTRY_COMPARE(fetches, 2);
-            QTRY_COMPARE(findNamed(root, QStringLiteral("balanceText"))->property("text").toString(),
+            QTRY_COMPARE(QuickItems::shownText(findNamed(root, QStringLiteral("balanceText"))),
                          QStringLiteral("1234 コイン"));
             const QStringList shown = visibleTexts(root);
             for (const char *text : {"寄付", "金額を選ぶ", "特典ストアを開く", "¥500", "500コインを付与",
                                      "¥10,000", "10,000コインを付与", "volunteer_activism", "storefront"})
                 QVERIFY2(shown.contains(QString::fromUtf8(text)), text);
-            QCOMPARE(findNamed(root, QStringLiteral("donationExplanation"))->property("text").toString(),
+            QCOMPARE(QuickItems::shownText(findNamed(root, QStringLiteral("donationExplanation"))),
                      DonationScreen::explanation());
-            QCOMPARE(findNamed(root, QStringLiteral("donationNotes"))->property("text").toString(),
+            QCOMPARE(QuickItems::shownText(findNamed(root, QStringLiteral("donationNotes"))),
                      DonationScreen::notes());
 
             // The store is not there yet: its button is shown disabled.
@@ -217,9 +217,8 @@ private slots:
             QCOMPARE(view->status(), QQuickView::Ready);
             QVERIFY(QTest::qWaitForWindowExposed(view.get()));
             QTest::qWait(20);
-            QCOMPARE(
-                findNamed(view->rootObject(), QStringLiteral("balanceText"))->property("text").toString(),
-                QStringLiteral("\u2014 コイン"));
+            QCOMPARE(QuickItems::shownText(findNamed(view->rootObject(), QStringLiteral("balanceText"))),
+                     QStringLiteral("\u2014 コイン"));
             QCOMPARE(fetches, 0);
         }
         PurchasesProvider::setInstance(nullptr);

@@ -129,11 +129,11 @@ private slots:
 
         // The edition switches the hint and the steps at once.
         QQuickItem *hint = onlyVisibleNamed(root, "editionHint");
-        QVERIFY(hint->property("text").toString().startsWith(QStringLiteral("↑ パソコンから")));
+        QVERIFY(QuickItems::shownText(hint).startsWith(QStringLiteral("↑ パソコンから")));
         QVERIFY(visibleTexts(root).contains(QStringLiteral("マルチプレイを選択")));
         QQuickItem *editions = onlyVisibleNamed(root, "editionSelector");
         QuickItems::click(view.get(), editions, 0.75);
-        QVERIFY(hint->property("text").toString().startsWith(QStringLiteral("↑ スマートフォン")));
+        QVERIFY(QuickItems::shownText(hint).startsWith(QStringLiteral("↑ スマートフォン")));
         QVERIFY(visibleTexts(root).contains(QStringLiteral("フレンド申請を送信")));
         QVERIFY(!visibleTexts(root).contains(QStringLiteral("マルチプレイを選択")));
 

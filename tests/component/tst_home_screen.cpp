@@ -1,8 +1,10 @@
 // The home screen's gates and layouts, and the views of the sign-in, introduction and rules
 // screens, loaded in a window with their controllers.
 
+#include "QuickItems.h"
 #include "RecordingUrlLauncher.h"
 #include "Screenshots.h"
+#include "platform/HostInterface.h"
 #include "providers/ThemeProvider.h"
 #include "screens/HomeScreen.h"
 #include "services/oauth/OAuthSignIns.h"
@@ -55,6 +57,47 @@ public:
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
 };
+
+// A Text on view with something in it, and the part of the window it draws in (cut to the
+// areas that clip it, such as a scrolling page).
+struct ShownText
+{
+    QQuickItem *item;
+    QString text;
+    QRectF rect;
+};
+
+QList<ShownText> shownTexts(QQuickItem *root)
+{
+    QList<ShownText> out;
+    QuickItems::forEach(root, [&out](QQuickItem *item) {
+        if (!item->inherits("QQuickText") || !item->isVisible())
+            return;
+        const QString text = QuickItems::shownText(item).trimmed();
+        if (text.isEmpty())
+            return;
+        const qreal contentWidth = item->property("contentWidth").toReal();
+        const qreal contentHeight = item->property("contentHeight").toReal();
+        QRectF rect = item->mapRectToScene(QRectF(0, 0, std::max<qreal>(item->width(), contentWidth),
+                                                  std::max<qreal>(item->height(), contentHeight)));
+        for (QQuickItem *up = item; up; up = up->parentItem()) {
+            if (up->opacity() <= 0)
+                return;
+            if (up != item && up->clip())
+                rect &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+        }
+        if (rect.width() > 0 && rect.height() > 0)
+            out.append({item, text, rect});
+    });
+    return out;
+}
+
+// Texts that share more than a sliver: the boxes of glyphs of neighbouring lines may touch.
+bool overlap(const QRectF &a, const QRectF &b)
+{
+    const QRectF both = a & b;
+    return both.width() > 2 && both.height() > 2;
+}
 
 } // namespace
 
@@ -278,6 +321,70 @@ private slots:
             QTest::qWait(50);
         }
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join(QLatin1Char('\n'))));
+    }
+
+    // At the smallest window the host allows, and at the usual sizes, no text runs into another
+    // or out of the window's sides, and every text fits the box it was given.
+    void textsFitEveryWindowSize_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("page"); // introduction page, or -1
+        QTest::addColumn<QSize>("size");
+        const QSize smallest(vellixMinimumWindowWidth, vellixMinimumWindowHeight);
+        for (QSize size : {smallest, QSize(720, 1000), QSize(1280, 720)}) {
+            const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            for (const char *file : {"LoginScreen.qml", "EmailLoginScreen.qml", "EmailRegisterScreen.qml",
+                                     "PasswordResetScreen.qml", "EmailVerificationScreen.qml",
+                                     "RulesAgreementScreen.qml", "HomeScreen.qml"})
+                QTest::addRow("%s %s", file, at.constData()) << QString::fromLatin1(file) << -1 << size;
+            for (int page = 0; page < 3; ++page)
+                QTest::addRow("introduction page %d %s", page + 1, at.constData())
+                    << QStringLiteral("OnboardingScreen.qml") << page << size;
+        }
+    }
+    void textsFitEveryWindowSize()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, page);
+        QFETCH(QSize, size);
+        SignInStack stack;
+        if (file == QLatin1String("HomeScreen.qml"))
+            throughTheGates(stack);
+        else
+            stack.signIn(QStringLiteral("v@example.com"), false);
+        ViewHost host(file, size);
+        QVERIFY(host.root);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        if (page >= 0) {
+            auto *next = QuickItems::findNamed(host.window.contentItem(), QStringLiteral("next"));
+            QVERIFY(next);
+            for (int i = 0; i < page; ++i)
+                QMetaObject::invokeMethod(next, "clicked");
+        }
+        QTest::qWait(400); // page turns and the tab circle settle
+        Screenshots::keep(&host.window, QString::fromLatin1(QTest::currentDataTag()));
+
+        const QRectF window(0, 0, size.width(), size.height());
+        const QList<ShownText> texts = shownTexts(host.window.contentItem());
+        QVERIFY(!texts.isEmpty());
+        for (int i = 0; i < texts.size(); ++i) {
+            const ShownText &a = texts[i];
+            QVERIFY2(a.rect.left() >= -0.5 && a.rect.right() <= window.right() + 0.5,
+                     qPrintable(QStringLiteral("outside the window: %1").arg(a.text)));
+            const bool elides = a.item->property("elide").toInt() != Qt::ElideNone;
+            QVERIFY2(elides || a.item->property("contentWidth").toReal() <= a.item->width() + 1,
+                     qPrintable(QStringLiteral("wider than its box: %1").arg(a.text)));
+            for (int j = i + 1; j < texts.size(); ++j)
+                QVERIFY2(!overlap(a.rect, texts[j].rect),
+                         qPrintable(QStringLiteral("%1 runs into %2").arg(a.text, texts[j].text)));
+        }
+        // The narrow layout's raised circle stays inside the window.
+        if (auto *circle = QuickItems::findNamed(host.window.contentItem(), QStringLiteral("tabCircle"));
+            circle && circle->isVisible()) {
+            const QRectF drawn = circle->mapRectToScene(QRectF(0, 0, circle->width(), circle->height()));
+            QVERIFY2(window.contains(drawn),
+                     qPrintable(QStringLiteral("circle at %1,%2").arg(drawn.x()).arg(drawn.y())));
+        }
     }
 
     // Sections keep their state while another is shown, and come anew with a layout change.

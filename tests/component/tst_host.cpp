@@ -1,6 +1,7 @@
 #include "HostApp.h"
 #include "QuickItems.h"
 #include "TestSupport.h"
+#include "platform/HostInterface.h"
 #include "platform/PlatformRegistry.h"
 #include "plugins/HostPlugins.h"
 
@@ -191,6 +192,7 @@ private slots:
         TestSupport::LogCapture log;
         QString title;
         QRect geometry;
+        QSize minimum;
         bool visible = false;
         QStringList controls, imagePlugins;
         bool readable = false;
@@ -198,6 +200,7 @@ private slots:
                                  [&](QQuickView &view) {
                                      title = view.title();
                                      geometry = view.geometry();
+                                     minimum = view.minimumSize();
                                      visible = view.isVisible();
                                      readable = mappedLibraries("libQt6QuickTemplates2", &controls)
                                                 && mappedLibraries("/imageformats/", &imagePlugins);
@@ -206,6 +209,7 @@ private slots:
         QCOMPARE(code, 0);
         QCOMPARE(title, QStringLiteral("Zeloraサーバー"));
         QCOMPARE(geometry, QRect(10, 10, 1280, 720));
+        QCOMPARE(minimum, QSize(vellixMinimumWindowWidth, vellixMinimumWindowHeight));
         QVERIFY(visible);
         QVERIFY(readable);
         QVERIFY2(controls.isEmpty(), qPrintable(controls.join(' ')));

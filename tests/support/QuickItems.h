@@ -69,13 +69,20 @@ inline QQuickItem *onlyVisibleNamed(QQuickItem *root, const QString &name)
     return shown.size() == 1 ? shown.first() : nullptr;
 }
 
+// What a Text item reads as: its text without the word joiners (U+2060) that AppText puts
+// inside Japanese phrases.
+inline QString shownText(QQuickItem *item)
+{
+    return item ? item->property("text").toString().remove(QChar(0x2060)) : QString();
+}
+
 // The text of every Text item, shown or hidden.
 inline QStringList allTexts(QQuickItem *root)
 {
     QStringList out;
     forEach(root, [&out](QQuickItem *i) {
         if (i->inherits("QQuickText"))
-            out << i->property("text").toString();
+            out << shownText(i);
     });
     return out;
 }
@@ -86,7 +93,7 @@ inline QStringList visibleTexts(QQuickItem *root)
     QStringList out;
     forEach(root, [&out](QQuickItem *i) {
         if (i->inherits("QQuickText") && i->isVisible())
-            out << i->property("text").toString();
+            out << shownText(i);
     });
     return out;
 }

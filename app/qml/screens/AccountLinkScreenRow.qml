@@ -43,11 +43,11 @@ Item {
                 font.pixelSize: item.compact ? 14 : 16
                 elide: Text.ElideRight
             }
-            Text {
+            AppText {
                 objectName: "rowLine"
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: item.row.line || ""
+                plainText: item.row.line || ""
                 color: Theme.colors.onSurfaceVariant
                 font.family: Theme.data.fontFamily
                 font.pixelSize: item.compact ? 12 : 14

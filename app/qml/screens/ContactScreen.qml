@@ -32,9 +32,9 @@ Rectangle {
             width: Math.min(flick.width - 48, 720)
             spacing: 16
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
-                text: "窃盗・荒らしの被害報告、サーバーに接続できない等のお問い合わせは、Discordサーバーでのみ受け付けています。お手数ですが以下の手順でお問い合わせください。"
+                plainText: "窃盗・荒らしの被害報告、サーバーに接続できない等のお問い合わせは、Discordサーバーでのみ受け付けています。お手数ですが以下の手順でお問い合わせください。"
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSurface
                 font.family: Theme.data.fontFamily
@@ -73,9 +73,9 @@ Rectangle {
                             font.bold: true
                         }
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
-                        text: stepRow.modelData
+                        plainText: stepRow.modelData
                         wrapMode: Text.Wrap
                         color: Theme.colors.onSurface
                         font.family: Theme.data.fontFamily
@@ -84,9 +84,9 @@ Rectangle {
                 }
             }
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
-                text: "※ チケットは運営チームが確認次第、対応いたします。対応までお待ちください。"
+                plainText: "※ チケットは運営チームが確認次第、対応いたします。対応までお待ちください。"
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSurfaceVariant
                 font.family: Theme.data.fontFamily

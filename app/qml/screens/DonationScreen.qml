@@ -43,10 +43,10 @@ Rectangle {
                     balanceText: controller.balanceText
                 }
 
-                Text {
+                AppText {
                     objectName: "donationExplanation"
                     Layout.fillWidth: true
-                    text: controller.explanation
+                    plainText: controller.explanation
                     wrapMode: Text.Wrap
                     color: Theme.colors.onSurface
                     font.family: Theme.data.fontFamily
@@ -63,10 +63,10 @@ Rectangle {
                     onClicked: controller.openStore()
                 }
 
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
-                    text: "金額を選ぶ"
+                    plainText: "金額を選ぶ"
                     wrapMode: Text.Wrap
                     color: Theme.colors.onSurface
                     font.family: Theme.data.fontFamily
@@ -90,11 +90,11 @@ Rectangle {
                     }
                 }
 
-                Text {
+                AppText {
                     objectName: "donationNotes"
                     Layout.fillWidth: true
                     Layout.topMargin: 8
-                    text: controller.notes
+                    plainText: controller.notes
                     wrapMode: Text.Wrap
                     color: Theme.colors.onSurfaceVariant
                     font.family: Theme.data.fontFamily

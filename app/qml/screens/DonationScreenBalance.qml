@@ -27,10 +27,10 @@ Rectangle {
             font.pixelSize: 36
             color: Theme.colors.onPrimaryContainer
         }
-        Text {
+        AppText {
             objectName: "balanceText"
             Layout.fillWidth: true
-            text: banner.balanceText
+            plainText: banner.balanceText
             wrapMode: Text.Wrap
             color: Theme.colors.onPrimaryContainer
             font.family: Theme.data.fontFamily

@@ -35,20 +35,20 @@ AppCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
-            Text {
+            AppText {
                 objectName: "tierYen"
                 Layout.fillWidth: true
-                text: card.yenLabel
+                plainText: card.yenLabel
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSurface
                 font.family: Theme.data.fontFamily
                 font.pixelSize: 26
                 font.bold: true
             }
-            Text {
+            AppText {
                 objectName: "tierCoins"
                 Layout.fillWidth: true
-                text: card.coinLine
+                plainText: card.coinLine
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSurfaceVariant
                 font.family: Theme.data.fontFamily

@@ -10,10 +10,10 @@ ColumnLayout {
 
     EmailLinkDialogController { id: controller }
 
-    Text {
+    AppText {
         objectName: "emailLinkTitle"
         Layout.fillWidth: true
-        text: "メールアドレスと連携"
+        plainText: "メールアドレスと連携"
         color: Theme.colors.onSurface
         font.family: Theme.data.fontFamily
         font.pixelSize: 22

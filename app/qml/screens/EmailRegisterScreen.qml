@@ -9,10 +9,10 @@ SignInPage {
 
     EmailRegisterScreenController { id: controller }
 
-    Text {
+    AppText {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        text: "登録後、入力したメールアドレスに確認メールを送信します。\nメール内のリンクを開いて認証を完了してください。"
+        plainText: "登録後、入力したメールアドレスに確認メールを送信します。\nメール内のリンクを開いて認証を完了してください。"
         color: Theme.colors.onSurfaceVariant
         font.family: Theme.data.fontFamily
         font.pixelSize: 14

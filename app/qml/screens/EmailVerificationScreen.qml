@@ -15,23 +15,23 @@ SignInPage {
         font.pixelSize: 72
         color: Theme.colors.primary
     }
-    Text {
+    AppText {
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: "メールアドレスの確認が必要です"
+        plainText: "メールアドレスの確認が必要です"
         color: Theme.colors.onSurface
         font.family: Theme.data.fontFamily
         font.pixelSize: 22
         font.bold: true
     }
-    Text {
+    AppText {
         objectName: "message"
         Layout.fillWidth: true
         Layout.bottomMargin: 8
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: controller.message
+        plainText: controller.message
         color: Theme.colors.onSurfaceVariant
         font.family: Theme.data.fontFamily
         font.pixelSize: 15

@@ -2,7 +2,8 @@ import QtQuick
 import Zelora
 
 // The bottom tab bar of the narrow layout: the primary colour, the selected tab raised into a
-// circle that slides to the chosen tab; white for the selected tab, 60 % white for the others.
+// circle that slides to the chosen tab. Symbols and labels are in the on-primary colour, the
+// other tabs' at 80 %: white, or 60 % white, on a dark scheme's pastel primary reads at 1.4:1.
 Item {
     id: bar
     property var sections: []
@@ -11,7 +12,7 @@ Item {
 
     readonly property real tabWidth: width / Math.max(1, sections.length)
     readonly property int circleSize: 56
-    readonly property color ink: "white"
+    readonly property color ink: Theme.colors.onPrimary
 
     implicitHeight: 64
     height: implicitHeight

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Zelora
 
 // One tab of the bottom bar. The selected tab's symbol sits in the raised circle, so here only
-// its label shows; the other tabs show symbol and label at 60 % white.
+// its label shows; the other tabs show symbol and label at 80 % of the on-primary colour, the
+// faintest that keeps 4.5:1 on the primary colour in every scheme.
 AbstractButton {
     id: tab
     property var section: ({})
@@ -14,7 +15,7 @@ AbstractButton {
     Accessible.name: tab.section.label || ""
 
     background: Rectangle {
-        color: "white"
+        color: Theme.colors.onPrimary
         opacity: tab.down ? 0.12 : (tab.hovered || tab.visualFocus) && !tab.current ? 0.06 : 0
     }
 
@@ -23,8 +24,8 @@ AbstractButton {
         text: tab.section.icon || ""
         font.family: "Material Icons Outlined"
         font.pixelSize: 24
-        color: "white"
-        opacity: tab.current ? 0 : 0.6
+        color: Theme.colors.onPrimary
+        opacity: tab.current ? 0 : 0.8
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutCubic } }
     }
     Text {
@@ -33,8 +34,8 @@ AbstractButton {
         font.family: Theme.data.fontFamily
         font.pixelSize: 12
         font.bold: tab.current
-        color: "white"
-        opacity: tab.current ? 1 : 0.6
+        color: Theme.colors.onPrimary
+        opacity: tab.current ? 1 : 0.8
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutCubic } }
     }
 }

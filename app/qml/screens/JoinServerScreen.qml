@@ -71,10 +71,10 @@ Rectangle {
                 onActivated: function(index) { controller.editionIndex = index }
             }
 
-            Text {
+            AppText {
                 objectName: "editionHint"
                 Layout.fillWidth: true
-                text: controller.hint
+                plainText: controller.hint
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSurfaceVariant
                 font.family: Theme.data.fontFamily
@@ -124,18 +124,18 @@ Rectangle {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Text {
+                                AppText {
                                     Layout.fillWidth: true
-                                    text: stepRow.modelData.title
+                                    plainText: stepRow.modelData.title
                                     wrapMode: Text.Wrap
                                     color: Theme.colors.onSurface
                                     font.family: Theme.data.fontFamily
                                     font.pixelSize: 14
                                     font.bold: true
                                 }
-                                Text {
+                                AppText {
                                     Layout.fillWidth: true
-                                    text: stepRow.modelData.text
+                                    plainText: stepRow.modelData.text
                                     wrapMode: Text.Wrap
                                     color: Theme.colors.onSurfaceVariant
                                     font.family: Theme.data.fontFamily

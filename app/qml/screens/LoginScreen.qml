@@ -75,12 +75,12 @@ SignInPage {
         note: "ログインが終わると、自動で次の画面に進みます。"
         onCancelled: controller.cancelBrowserWait()
     }
-    Text {
+    AppText {
         Layout.fillWidth: true
         Layout.topMargin: 8
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: "匿名で始めた場合も、あとからメール/Google/Appleアカウントに\n引き継ぐことができます"
+        plainText: "匿名で始めた場合も、あとからメール/Google/Appleアカウントに\n引き継ぐことができます"
         color: Theme.colors.onSurfaceVariant
         font.family: Theme.data.fontFamily
         font.pixelSize: 12

@@ -68,6 +68,7 @@ Rectangle {
             }
         }
 
+        // The other pages' dots in the outline colour: outline-variant reads at 1.6:1.
         Row {
             Layout.alignment: Qt.AlignHCenter
             spacing: 8
@@ -76,27 +77,30 @@ Rectangle {
                 width: 8
                 height: 8
                 radius: 4
-                color: controller.currentIndex === 0 ? Theme.colors.primary : Theme.colors.outlineVariant
+                color: controller.currentIndex === 0 ? Theme.colors.primary : Theme.colors.outline
             }
             Rectangle {
                 objectName: "dot1"
                 width: 8
                 height: 8
                 radius: 4
-                color: controller.currentIndex === 1 ? Theme.colors.primary : Theme.colors.outlineVariant
+                color: controller.currentIndex === 1 ? Theme.colors.primary : Theme.colors.outline
             }
             Rectangle {
                 objectName: "dot2"
                 width: 8
                 height: 8
                 radius: 4
-                color: controller.currentIndex === 2 ? Theme.colors.primary : Theme.colors.outlineVariant
+                color: controller.currentIndex === 2 ? Theme.colors.primary : Theme.colors.outline
             }
         }
 
+        // Across the width of a phone-sized window, no wider than the page's text on a desktop.
         FilledButton {
             objectName: "next"
             Layout.fillWidth: true
+            Layout.maximumWidth: 520
+            Layout.alignment: Qt.AlignHCenter
             text: controller.buttonLabel
             onClicked: controller.advance()
         }

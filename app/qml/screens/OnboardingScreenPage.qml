@@ -21,21 +21,21 @@ Item {
             color: Theme.colors.primary
             verticalAlignment: Text.AlignVCenter
         }
-        Text {
+        AppText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: pageItem.page.title || ""
+            plainText: pageItem.page.title || ""
             color: Theme.colors.onSurface
             font.family: Theme.data.fontFamily
             font.pointSize: 24
             font.bold: true
         }
-        Text {
+        AppText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: pageItem.page.text || ""
+            plainText: pageItem.page.text || ""
             color: Theme.colors.onSurfaceVariant
             font.family: Theme.data.fontFamily
             font.pixelSize: 16

@@ -10,11 +10,11 @@ SignInPage {
     PasswordResetScreenController { id: controller }
 
     // The form.
-    Text {
+    AppText {
         visible: !controller.sent
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        text: "登録済みのメールアドレスを入力してください。\nパスワード再設定用のリンクを送信します。"
+        plainText: "登録済みのメールアドレスを入力してください。\nパスワード再設定用のリンクを送信します。"
         color: Theme.colors.onSurfaceVariant
         font.family: Theme.data.fontFamily
         font.pixelSize: 14
@@ -48,13 +48,13 @@ SignInPage {
         font.pixelSize: 72
         color: Theme.colors.primary
     }
-    Text {
+    AppText {
         objectName: "sentText"
         visible: controller.sent
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: controller.sentText
+        plainText: controller.sentText
         color: Theme.colors.onSurface
         font.family: Theme.data.fontFamily
         font.pixelSize: 15

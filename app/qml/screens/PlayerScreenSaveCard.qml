@@ -17,18 +17,18 @@ AppCard {
         width: card.width - 32
         spacing: 8
 
-        Text {
+        AppText {
             Layout.fillWidth: true
-            text: "アカウントを保存しましょう"
+            plainText: "アカウントを保存しましょう"
             color: Theme.colors.onSecondaryContainer
             font.family: Theme.data.fontFamily
             font.pixelSize: 16
             font.bold: true
             wrapMode: Text.Wrap
         }
-        Text {
+        AppText {
             Layout.fillWidth: true
-            text: "匿名アカウントのままだと端末変更時にデータを引き継げません。"
+            plainText: "匿名アカウントのままだと端末変更時にデータを引き継げません。"
             color: Theme.colors.onSecondaryContainer
             font.family: Theme.data.fontFamily
             font.pixelSize: 14

@@ -53,10 +53,10 @@ Rectangle {
             Layout.margins: 16
             spacing: 12
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                text: "ルールに同意する場合は「ルールを遵守します」と入力してください"
+                plainText: "ルールに同意する場合は「ルールを遵守します」と入力してください"
                 color: Theme.colors.onSurface
                 font.family: Theme.data.fontFamily
                 font.pointSize: 12

@@ -10,11 +10,11 @@ ColumnLayout {
     property string content
     spacing: 16
 
-    Text {
+    AppText {
         id: heading
         objectName: "announcementTitle"
         Layout.fillWidth: true
-        text: dialog.title
+        plainText: dialog.title
         color: Theme.colors.onSurface
         font.family: Theme.data.fontFamily
         font.pixelSize: 16

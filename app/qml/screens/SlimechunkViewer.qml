@@ -49,11 +49,11 @@ Rectangle {
                 font.pixelSize: 96
                 color: Theme.colors.error
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: "認証情報を取得できませんでした"
+                plainText: "認証情報を取得できませんでした"
                 color: Theme.colors.onSurface
                 font.family: Theme.data.fontFamily
                 font.pixelSize: 16

@@ -38,9 +38,9 @@ ColumnLayout {
                 font.pixelSize: 20
                 color: Theme.colors.onSecondaryContainer
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
-                text: "最新のコマンドは公式サイトに掲載しています。本アプリ内の記載と相違がある場合は、公式サイトの内容が優先されます。"
+                plainText: "最新のコマンドは公式サイトに掲載しています。本アプリ内の記載と相違がある場合は、公式サイトの内容が優先されます。"
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSecondaryContainer
                 font.family: Theme.data.fontFamily
@@ -87,17 +87,17 @@ ColumnLayout {
                     font.pixelSize: 16
                     font.bold: true
                 }
-                Text {
+                AppText {
                     Layout.fillWidth: true
-                    text: "統合版（スマホ/Switch/PS4,5）で参加される方は、コマンドメニューをご利用いただけます。チャット欄に入力する手間が省けるので、オススメです👍"
+                    plainText: "統合版（スマホ/Switch/PS4,5）で参加される方は、コマンドメニューをご利用いただけます。チャット欄に入力する手間が省けるので、オススメです👍"
                     wrapMode: Text.Wrap
                     color: Theme.colors.onTertiaryContainer
                     font.family: Theme.data.fontFamily
                     font.pixelSize: 13
                 }
-                Text {
+                AppText {
                     Layout.fillWidth: true
-                    text: "使い方：金の斧をクラフトして、斧を振ってみてください。"
+                    plainText: "使い方：金の斧をクラフトして、斧を振ってみてください。"
                     wrapMode: Text.Wrap
                     color: Theme.colors.onTertiaryContainer
                     font.family: Theme.data.fontFamily
@@ -204,9 +204,9 @@ ColumnLayout {
                                         }
                                     }
                                 }
-                                Text {
+                                AppText {
                                     Layout.fillWidth: true
-                                    text: entry.modelData.description
+                                    plainText: entry.modelData.description
                                     wrapMode: Text.Wrap
                                     color: Theme.colors.onSurface
                                     font.family: Theme.data.fontFamily

@@ -44,21 +44,21 @@ Item {
             width: popup.availableWidth
             spacing: 16
 
-            Text {
+            AppText {
                 objectName: "dialogTitle"
                 Layout.fillWidth: true
                 visible: text.length > 0 && host.kind !== Dialogs.Custom
-                text: Dialogs.title
+                plainText: Dialogs.title
                 color: Theme.colors.onSurface
                 font.family: Theme.data.fontFamily
                 font.pixelSize: 22
                 wrapMode: Text.Wrap
             }
-            Text {
+            AppText {
                 objectName: "dialogText"
                 Layout.fillWidth: true
                 visible: host.kind === Dialogs.Confirm && text.length > 0
-                text: Dialogs.text
+                plainText: Dialogs.text
                 color: Theme.colors.onSurfaceVariant
                 font.family: Theme.data.fontFamily
                 font.pixelSize: 14

@@ -2,7 +2,8 @@ import QtQuick
 import Zelora
 
 // Placeholder for an empty list: centred in its space with 32 px margins, the symbol (64 px,
-// outline-variant), 16 px, then the message (centred, on-surface-variant; may hold line breaks).
+// outline: outline-variant reads at 1.6:1 on the surface), 16 px, then the message (centred,
+// on-surface-variant; may hold line breaks).
 Item {
     id: state
     property string icon
@@ -21,12 +22,12 @@ Item {
             text: state.icon
             font.family: "Material Icons Outlined"
             font.pixelSize: 64
-            color: Theme.colors.outlineVariant
+            color: Theme.colors.outline
         }
-        Text {
+        AppText {
             objectName: "emptyStateMessage"
             width: parent.width
-            text: state.message
+            plainText: state.message
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             color: Theme.colors.onSurfaceVariant

@@ -38,9 +38,9 @@ ColumnLayout {
                 font.pixelSize: 20
                 color: Theme.colors.onSecondaryContainer
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
-                text: "最新のルールは公式サイトに掲載しています。本アプリ内の記載と相違がある場合は、公式サイトの内容が優先されます。"
+                plainText: "最新のルールは公式サイトに掲載しています。本アプリ内の記載と相違がある場合は、公式サイトの内容が優先されます。"
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSecondaryContainer
                 font.family: Theme.data.fontFamily
@@ -103,9 +103,9 @@ ColumnLayout {
                             font.family: Theme.data.fontFamily
                             font.pixelSize: 13
                         }
-                        Text {
+                        AppText {
                             Layout.fillWidth: true
-                            text: itemRow.modelData
+                            plainText: itemRow.modelData
                             wrapMode: Text.Wrap
                             color: Theme.colors.onSurface
                             font.family: Theme.data.fontFamily
@@ -152,9 +152,9 @@ ColumnLayout {
                                     font.pixelSize: 12
                                     font.bold: true
                                 }
-                                Text {
+                                AppText {
                                     Layout.fillWidth: true
-                                    text: noteRow.modelData.text
+                                    plainText: noteRow.modelData.text
                                     wrapMode: Text.Wrap
                                     color: Theme.colors.onSurface
                                     font.family: Theme.data.fontFamily

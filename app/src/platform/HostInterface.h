@@ -20,6 +20,11 @@ struct VellixHostContext
     PlatformRegistry *platform = nullptr;
 };
 
+// The smallest window every screen fits in: the narrow layout's five tabs and raised circle
+// at 360 px wide, the introduction and the rules agreement at 520 px high.
+inline constexpr int vellixMinimumWindowWidth = 360;
+inline constexpr int vellixMinimumWindowHeight = 520;
+
 // The library's exported entry point: returns 0 when the view is ready to be shown.
 using VellixAppMain = int (*)(VellixHostContext *context);
 inline constexpr char vellixAppMainSymbol[] = "vellix_app_main";

@@ -32,11 +32,11 @@ Rectangle {
             font.bold: true
         }
         Item { Layout.preferredHeight: 16 }
-        Text {
+        AppText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: "このアカウントは利用停止されています。\n心当たりがない場合や異議申し立ては、公式Discordサーバーまでご連絡ください。"
+            plainText: "このアカウントは利用停止されています。\n心当たりがない場合や異議申し立ては、公式Discordサーバーまでご連絡ください。"
             color: Qt.rgba(1, 1, 1, 0.7)
             font.family: Theme.data.fontFamily
             font.pixelSize: 15
