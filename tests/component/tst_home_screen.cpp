@@ -363,6 +363,14 @@ private slots:
         }
         QTest::qWait(400); // page turns and the tab circle settle
         Screenshots::keep(&host.window, QString::fromLatin1(QTest::currentDataTag()));
+        if (qEnvironmentVariableIsSet("VELLIX_SCREENSHOT_DIR")) {
+            _theme->setSystemDark(true);
+            QTest::qWait(300); // the theme's blend
+            Screenshots::keep(&host.window,
+                              QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral("-dark"));
+            _theme->setSystemDark(false);
+            QTest::qWait(300);
+        }
 
         const QRectF window(0, 0, size.width(), size.height());
         const QList<ShownText> texts = shownTexts(host.window.contentItem());

@@ -3,6 +3,7 @@
 #include "services/Dialogs.h"
 #include "services/ImageCache.h"
 #include "services/Navigator.h"
+#include "utils/JapanesePhrases.h"
 #include "widgets/FullscreenImageViewer.h"
 #include "widgets/MarkdownView.h"
 
@@ -276,7 +277,7 @@ private slots:
         doc.setHtml(html);
         bool sawQuote = false;
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-            if (b.text() == QStringLiteral("引用")) {
+            if (JapanesePhrases::withoutJoiners(b.text()) == QStringLiteral("引用")) {
                 sawQuote = true;
                 QCOMPARE(b.blockFormat().leftMargin(), 16.0);
                 QCOMPARE(b.blockFormat().indent(), 0);

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "utils/DebugLog.h"
+#include "utils/JapanesePhrases.h"
 
 #include <QFontDatabase>
 #include <QTextBlock>
@@ -233,6 +234,8 @@ QString MarkdownView::toHtml(const QString &markdown, const Style &style)
             cursor.setCharFormat(cf);
         }
     }
+    // Lines end between phrases here too; the text is not selectable, so no joiner is copied.
+    JapanesePhrases::joinDocument(doc);
     return doc.toHtml();
 }
 
