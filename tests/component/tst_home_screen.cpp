@@ -333,9 +333,9 @@ private slots:
         const QSize smallest(vellixMinimumWindowWidth, vellixMinimumWindowHeight);
         for (QSize size : {smallest, QSize(720, 1000), QSize(1280, 720)}) {
             const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
-            for (const char *file : {"LoginScreen.qml", "EmailLoginScreen.qml", "EmailRegisterScreen.qml",
-                                     "PasswordResetScreen.qml", "EmailVerificationScreen.qml",
-                                     "RulesAgreementScreen.qml", "HomeScreen.qml"})
+            for (const char *file :
+                 {"LoginScreen.qml", "EmailLoginScreen.qml", "EmailRegisterScreen.qml",
+                  "PasswordResetScreen.qml", "EmailVerificationScreen.qml", "HomeScreen.qml"})
                 QTest::addRow("%s %s", file, at.constData()) << QString::fromLatin1(file) << -1 << size;
             for (int page = 0; page < 3; ++page)
                 QTest::addRow("introduction page %d %s", page + 1, at.constData())

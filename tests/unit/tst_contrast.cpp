@@ -92,7 +92,7 @@ const QList<Pair> &pairs()
         {"AppTextField error on a card", Role::error, 1, Role::surfaceContainerLow, false, text},
         {"SegmentedButtons selected", Role::onSecondaryContainer, 1, Role::secondaryContainer, false, text},
         {"SegmentedButtons", Role::onSurface, 1, Role::surface, false, text},
-        {"EmptyState symbol", Role::outline, 1, Role::surface, false, graphic},
+        {"EmptyState symbol", Role::onSurfaceVariant, 1, Role::surface, false, graphic},
         {"EmptyState message", Role::onSurfaceVariant, 1, Role::surface, false, text},
         {"AppCard text", Role::onSurface, 1, Role::surfaceContainerLow, false, text},
         {"AppCard secondary text", Role::onSurfaceVariant, 1, Role::surfaceContainerLow, false, text},
@@ -131,7 +131,7 @@ const QList<Pair> &pairs()
         {"ScreenBackground text", Role::onSurface, 1, Role::surface, true, text},
         {"ScreenBackground secondary text", Role::onSurfaceVariant, 1, Role::surface, true, text},
         {"ScreenBackground TextButton", Role::primary, 1, Role::surface, true, text},
-        {"ScreenBackground symbol", Role::outline, 1, Role::surface, true, graphic},
+        {"ScreenBackground symbol", Role::onSurfaceVariant, 1, Role::surface, true, graphic},
         {"ScreenBackground focus ring", Role::primary, 1, Role::surface, true, graphic},
     };
     return table;

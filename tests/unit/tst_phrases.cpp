@@ -7,6 +7,7 @@
 #include "utils/JsonReader.h"
 #include "utils/PhraseModel.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTest>
@@ -28,7 +29,7 @@ QList<char32_t> codePoints(const QString &text)
     return out;
 }
 
-// The model's phrases, written as "a/b/c".
+// The model's phrases, written as "a|b|c".
 QString phrases(const QString &text)
 {
     const QList<char32_t> points = codePoints(text);
@@ -36,7 +37,7 @@ QString phrases(const QString &text)
     QString out;
     for (qsizetype i = 0; i < points.size(); ++i) {
         if (starts.contains(i))
-            out += QLatin1Char('/');
+            out += QLatin1Char('|');
         out += QString::fromUcs4(&points[i], 1);
     }
     return out;
@@ -50,7 +51,10 @@ QList<qsizetype> allowedBreaks(const QString &shown)
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (shown.at(i) == joiner)
             continue;
-        if (plain > 0 && (i == 0 || shown.at(i - 1) != joiner) && !shown.at(i).isLowSurrogate())
+        // Qt keeps Latin words whole by itself.
+        const bool inWord = i > 0 && shown.at(i - 1).unicode() < 0x2E80 && shown.at(i).unicode() < 0x2E80
+                            && !shown.at(i - 1).isSpace() && !shown.at(i).isSpace();
+        if (plain > 0 && (i == 0 || shown.at(i - 1) != joiner) && !shown.at(i).isLowSurrogate() && !inWord)
             out << plain;
         ++plain;
     }
@@ -180,23 +184,23 @@ private slots:
     {
         QTest::addColumn<QString>("expected");
         QTest::newRow("Bedrock tip") << QStringLiteral(
-            "統合版/（スマホ/Switch/PS4,5）で/参加される方は、/コマンドメニューを/ご利用いただけます。/"
-            "チャット欄に/入力する/手間が/省けるので、/オススメです👍");
+            "統合版|（スマホ/Switch/PS4,5）で|参加される方は、|コマンドメニューを|ご利用いただけます。|"
+            "チャット欄に|入力する|手間が|省けるので、|オススメです👍");
         QTest::newRow("contact") << QStringLiteral(
-            "窃盗・/荒らしの/被害報告、/サーバーに/接続できない/等の/お問い合わせは、/Discordサーバーでのみ/"
-            "受け付けています。/お手数ですが/以下の/手順で/お問い合わせ/ください。");
+            "窃盗・|荒らしの|被害報告、|サーバーに|接続できない|等の|お問い合わせは、|Discordサーバーでのみ|"
+            "受け付けています。|お手数ですが|以下の|手順で|お問い合わせ|ください。");
         QTest::newRow("rules notice") << QStringLiteral(
-            "最新の/ルールは/公式サイトに/掲載しています。/本アプリ内の/記載と/相違が/ある/場合は、/"
-            "公式サイトの/内容が/優先されます。");
+            "最新の|ルールは|公式サイトに|掲載しています。|本アプリ内の|記載と|相違が|ある|場合は、|"
+            "公式サイトの|内容が|優先されます。");
         QTest::newRow("introduction")
-            << QStringLiteral("サーバー情報・/お知らせ・/参加中プレイヤーを/いつでも/確認できます。");
-        QTest::newRow("contact step") << QStringLiteral("チケットに/お問い合わせ内容を/記入する");
+            << QStringLiteral("サーバー情報・|お知らせ・|参加中プレイヤーを|いつでも|確認できます。");
+        QTest::newRow("contact step") << QStringLiteral("チケットに|お問い合わせ内容を|記入する");
     }
 
     void phrasesOfTheAppsTexts()
     {
         QFETCH(QString, expected);
-        QCOMPARE(phrases(QString(expected).remove(QLatin1Char('/'))), expected);
+        QCOMPARE(phrases(QString(expected).remove(QLatin1Char('|'))), expected);
     }
 
     void joinersKeepTheText_data()
@@ -312,8 +316,10 @@ private slots:
         QVERIFY(QFontInfo(font).family().contains(QLatin1String("Zen Maru Gothic")));
 
         const QString shown = joined(text);
-        // The joiner takes no room.
-        QCOMPARE(QFontMetricsF(font).horizontalAdvance(shown), QFontMetricsF(font).horizontalAdvance(text));
+        // The joiner takes no room (beyond a kerning pair it may part).
+        QVERIFY(
+            qAbs(QFontMetricsF(font).horizontalAdvance(shown) - QFontMetricsF(font).horizontalAdvance(text))
+            < 1);
         const QList<qsizetype> allowed = allowedBreaks(shown);
         const qreal from = std::ceil(widestRun(shown, font)) + 1;
         const qreal to = std::ceil(QFontMetricsF(font).horizontalAdvance(text)) + 4;

@@ -2,8 +2,9 @@ import QtQuick
 import Zelora
 
 // Placeholder for an empty list: centred in its space with 32 px margins, the symbol (64 px,
-// outline: outline-variant reads at 1.6:1 on the surface), 16 px, then the message (centred,
-// on-surface-variant; may hold line breaks).
+// on-surface-variant: outline-variant reads at 1.6:1 on the surface, the outline under 3:1 over
+// the background picture), 16 px, then the message (centred, on-surface-variant; may hold line
+// breaks).
 Item {
     id: state
     property string icon
@@ -22,7 +23,7 @@ Item {
             text: state.icon
             font.family: "Material Icons Outlined"
             font.pixelSize: 64
-            color: Theme.colors.outline
+            color: Theme.colors.onSurfaceVariant
         }
         AppText {
             objectName: "emptyStateMessage"

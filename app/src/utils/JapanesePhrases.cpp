@@ -35,8 +35,8 @@ QList<CodePoint> codePoints(const QString &text)
     return out;
 }
 
-// Characters whose neighbours Qt may separate: ideographs, kana, CJK punctuation, full-width
-// forms and emoji.
+// Characters that make a text Japanese: ideographs, kana, CJK punctuation, full-width forms
+// and emoji.
 bool isWide(char32_t c)
 {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
@@ -59,9 +59,16 @@ bool isNeutral(char32_t c)
     return cat == QChar::Other_Control || cat == QChar::Other_Format || cat == QChar::Other_Surrogate;
 }
 
+// Inside a phrase of a Japanese text, Latin runs are held too: Qt would end a line after the
+// "/" of "スマホ/Switch". Two Latin letters or digits are never parted by Qt, and a joiner
+// between them would cost their kerning.
 bool joinable(char32_t a, char32_t b)
 {
-    return !isNeutral(a) && !isNeutral(b) && (isWide(a) || isWide(b));
+    if (isNeutral(a) || isNeutral(b))
+        return false;
+    const bool latinA = !isWide(a) && QChar::isLetterOrNumber(a);
+    const bool latinB = !isWide(b) && QChar::isLetterOrNumber(b);
+    return !(latinA && latinB);
 }
 
 // Places (UTF-16 offsets) where a joiner goes into `text`, in ascending order.

@@ -19,7 +19,7 @@ inline constexpr char16_t joiner = 0x2060;
 inline constexpr int shortestLastPhrase = 4;
 
 // The text with joiners inside its phrases, decided by `model`; every character of the text
-// is kept as it was. Latin words, spaces and line breaks keep Qt's own rules.
+// is kept as it was. A text without Japanese, spaces and line breaks keep Qt's own rules.
 QString joined(const QString &text, const PhraseModel &model);
 // The same with the model built into the application; the text as it is when that model
 // cannot be read.
