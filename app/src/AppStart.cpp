@@ -7,6 +7,7 @@
 #include "services/AuthService.h"
 #include "services/DeviceService.h"
 #include "utils/DebugLog.h"
+#include "utils/Detached.h"
 #include "utils/ErrorText.h"
 
 AppStart::AppStart(ThemeProvider *theme, AuthService *auth, ApiService *api, QObject *parent)
@@ -69,10 +70,7 @@ void AppStart::startShell()
     _shell = new MyApp(_theme, _auth, _api, this);
     _phase = Phase::Running;
     emit changed();
-    [](QPointer<MyApp> shell) -> QCoro::Task<> {
-        if (shell)
-            co_await shell->_initialize();
-    }(_shell);
+    startDetached(_shell->_initialize(), "main");
 }
 
 void AppStart::setFirstFrameShown()

@@ -8,24 +8,11 @@
 #include "providers/ThemeProvider.h"
 #include "services/ApiService.h"
 #include "utils/DebugLog.h"
+#include "utils/Detached.h"
 #include "utils/ErrorText.h"
 
 #include <QGuiApplication>
 #include <QPointer>
-
-namespace {
-// Starts a task that reports nothing: the notifiers handle and log their own failures.
-void detach(QCoro::Task<> task)
-{
-    [](QCoro::Task<> t) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            debugLog(QStringLiteral("[MyApp] ") + errorText(std::current_exception()));
-        }
-    }(std::move(task));
-}
-} // namespace
 
 MyApp::MyApp(ThemeProvider *theme, AuthService *auth, ApiService *api, QObject *parent)
     : QObject(parent)
@@ -116,7 +103,7 @@ void MyApp::_syncWithAuth()
     if (!uid) {
         if (_lastUid) {
             _lastUid.reset();
-            detach(_purchasesProvider->onSignedOut());
+            startDetached(_purchasesProvider->onSignedOut(), "MyApp");
         }
         _subscriptionProvider->clear();
         return;
@@ -124,15 +111,15 @@ void MyApp::_syncWithAuth()
     const bool changed = uid != _lastUid;
     _lastUid = uid;
     if (changed)
-        detach(_purchasesProvider->onSignedIn(*uid));
+        startDetached(_purchasesProvider->onSignedIn(*uid), "MyApp");
     if (const auto &account = _authProvider->account())
         _subscriptionProvider->_apply(account->subscription);
     else if (changed)
-        detach(_subscriptionProvider->refresh());
+        startDetached(_subscriptionProvider->refresh(), "MyApp");
 }
 
 void MyApp::_onResumed()
 {
     if (_authProvider->user())
-        detach(_subscriptionProvider->refresh());
+        startDetached(_subscriptionProvider->refresh(), "MyApp");
 }

@@ -523,6 +523,24 @@ private slots:
         QCOMPARE(_server->requests().size(), 8);
     }
 
+    void requestUnderWayEndsWhenTheServiceGoes()
+    {
+        // A caller still waiting when the service is destroyed hears a failure instead of
+        // waiting for good.
+        auto *api = new TestableApi(_server->baseUrl(), std::chrono::seconds(60));
+        ScriptedAnswer never = ScriptedAnswer::json(200, "{}");
+        never.held = true;
+        _server->script({never});
+        TaskOutcome<QJsonObject> out;
+        const QCoro::Task<> runner = detail::captureTask(
+            api->_send(QStringLiteral("GET"), QStringLiteral("/held"), std::nullopt, std::nullopt), &out);
+        QTRY_COMPARE(_server->requests().size(), 1);
+        QVERIFY(!out.finished);
+        delete api;
+        QVERIFY(out.finished);
+        QCOMPARE(describe(out.error).kind, QStringLiteral("NetworkException"));
+    }
+
     void tokenMissing_data()
     {
         QTest::addColumn<bool>("signedIn");

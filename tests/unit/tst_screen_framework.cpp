@@ -29,6 +29,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -143,6 +144,21 @@ private slots:
         nav.pop(1);
         QTRY_VERIFY(lower.out.finished);
         QCOMPARE(lower.out.value->toInt(), 1);
+    }
+
+    void navigatorGoneEndsEveryPush()
+    {
+        auto nav = std::make_unique<Navigator>(nullptr);
+        Pending<QVariant> lower(nav->push(QStringLiteral("Lower")));
+        Pending<QVariant> upper(nav->push(QStringLiteral("Upper")));
+        nav->open(QStringLiteral("Opened")); // nobody waits for this one
+        nav->pop();                          // Opened closed: its push resumes on the next turn
+        nav->pop(7);                         // and so does Upper's
+        nav.reset();                         // before that turn comes
+        QVERIFY(upper.out.finished);
+        QCOMPARE(upper.out.value->toInt(), 7);
+        QVERIFY(lower.out.finished);
+        QVERIFY(!lower.out.value->isValid());
     }
 
     void replacementInstance()

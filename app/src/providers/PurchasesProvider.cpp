@@ -4,6 +4,7 @@
 #include "services/ApiService.h"
 #include "services/PurchasesService.h"
 #include "utils/DebugLog.h"
+#include "utils/Detached.h"
 #include "utils/ErrorText.h"
 
 #include <QPointer>
@@ -74,8 +75,5 @@ void PurchasesProvider::openWebBilling()
 void PurchasesProvider::refresh()
 {
     // refreshCoinBalance catches its own failures; the task runs on by itself.
-    [](QPointer<PurchasesProvider> self) -> QCoro::Task<> {
-        if (self)
-            co_await self->refreshCoinBalance();
-    }(this);
+    startDetached(refreshCoinBalance(), "PurchasesProvider");
 }

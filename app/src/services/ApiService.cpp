@@ -165,7 +165,14 @@ ApiService::ApiService(QString baseUrl, std::chrono::milliseconds answerTimeout,
     _network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-ApiService::~ApiService() = default;
+ApiService::~ApiService()
+{
+    // Requests still under way end now, as failures: their callers would otherwise wait for
+    // good, and every coroutine frame up their chains with them.
+    const QList<QNetworkReply *> replies = _network->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
 
 QUrl ApiService::buildUrl(const QString &path, const std::optional<Pairs> &query) const
 {

@@ -1,9 +1,11 @@
 #include "services/Navigator.h"
 
 #include "utils/DebugLog.h"
+#include "utils/Detached.h"
 
 #include <QQmlComponent>
 #include <QRegularExpression>
+#include <utility>
 
 namespace {
 QPointer<Navigator> g_replacement;
@@ -13,7 +15,19 @@ Navigator::Navigator(QObject *parent)
     : QObject(parent)
 {}
 
-Navigator::~Navigator() = default;
+Navigator::~Navigator()
+{
+    // Every push still waiting ends now, without a result: a waiting frame would otherwise never
+    // be resumed nor freed. What a resumed caller pushes meanwhile ends the same way.
+    while (!_resuming.isEmpty() || !_waiting.isEmpty()) {
+        QList<std::coroutine_handle<>> handles = std::exchange(_resuming, {});
+        const QList<int> ids = _waiting.keys();
+        for (const int id : ids)
+            handles.append(_waiting.take(id)->handle);
+        for (const std::coroutine_handle<> h : handles)
+            h.resume();
+    }
+}
 
 Navigator *Navigator::instance()
 {
@@ -65,24 +79,31 @@ QCoro::Task<QVariant> Navigator::push(QString screen, QVariantMap args)
 
 void Navigator::finish(int id, const QVariant &result)
 {
-    _results.insert(id, result);
+    Closed *waiter = _waiting.take(id);
+    if (waiter)
+        waiter->result = result;
+    else
+        _results.insert(id, result);
     emit closed(id, result);
+    if (!waiter)
+        return;
     // The caller continues on the next turn of the event loop, after the view has gone and
     // whatever closed the screen has finished.
-    if (const auto h = _waiting.take(id))
-        QMetaObject::invokeMethod(
-            this, [h] { h.resume(); }, Qt::QueuedConnection);
+    const std::coroutine_handle<> h = waiter->handle;
+    _resuming.append(h);
+    QMetaObject::invokeMethod(
+        this,
+        [this, h] {
+            if (_resuming.removeOne(h))
+                h.resume();
+        },
+        Qt::QueuedConnection);
 }
 
 void Navigator::open(const QString &screen, const QVariantMap &args)
 {
     // Nobody waits for the result; the task runs to its end on its own.
-    [](Navigator *self, QString s, QVariantMap a) -> QCoro::Task<void> {
-        try {
-            co_await self->push(std::move(s), std::move(a));
-        } catch (...) {
-        }
-    }(this, screen, args);
+    startDetached(push(screen, args), "Navigator");
 }
 
 void Navigator::pop(QVariant result)

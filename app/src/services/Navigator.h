@@ -82,19 +82,35 @@ private:
         int id = 0;
         QString screen;
     };
-    // Resumes a push once its screen has closed.
+    // Resumes a push once its screen has closed. The result is handed to the awaiter itself,
+    // so a push resumed after the navigator is gone never reads from it.
     struct Closed
     {
         Navigator *navigator;
         int id;
-        bool await_ready() const { return navigator->_results.contains(id); }
-        void await_suspend(std::coroutine_handle<> h) { navigator->_waiting.insert(id, h); }
-        QVariant await_resume() { return navigator->_results.take(id); }
+        QVariant result;
+        std::coroutine_handle<> handle;
+        bool await_ready()
+        {
+            if (!navigator->_results.contains(id))
+                return false;
+            result = navigator->_results.take(id);
+            return true;
+        }
+        void await_suspend(std::coroutine_handle<> h)
+        {
+            handle = h;
+            navigator->_waiting.insert(id, this);
+        }
+        QVariant await_resume() { return std::move(result); }
     };
     void finish(int id, const QVariant &result);
 
     QList<Entry> _stack;
+    // Results of screens closed before their push began to wait.
     QHash<int, QVariant> _results;
-    QHash<int, std::coroutine_handle<>> _waiting;
+    QHash<int, Closed *> _waiting;
+    // Pushes whose screen has closed, resuming on the next turn of the event loop.
+    QList<std::coroutine_handle<>> _resuming;
     int _nextId = 0;
 };
