@@ -330,8 +330,9 @@ private slots:
         doc.setHtml(html);
         doc.setTextWidth(400);
         QHash<QString, QTextBlock> blocks;
+        // Keyed by the text as shown: the view joins Japanese phrases with word joiners.
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-            blocks.insert(b.text(), b);
+            blocks.insert(JapanesePhrases::withoutJoiners(b.text()), b);
         const auto rect = [&](const QString &text) {
             return doc.documentLayout()->blockBoundingRect(blocks.value(text));
         };
