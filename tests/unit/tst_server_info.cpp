@@ -206,12 +206,15 @@ private slots:
         f.answerStatus(); // no answer prepared: the fetch fails
         QVERIFY(!f.screen.hasStatus());
         QVERIFY(!f.screen.refreshing());
+        // The card stops spinning and says how to try again.
+        QVERIFY(f.screen.statusFailed());
         QVERIFY(log.contains(QStringLiteral("[ServerInfo] ステータス取得失敗: NetworkException")));
         QCOMPARE(MessageBars::instance()->current(), QString());
 
         // A pull that works shows the status; a later failing pull keeps it.
         f.statusSource.next = status(QStringLiteral("online"), 1, {QStringLiteral("Alex")});
         f.screen.refresh();
+        QVERIFY(!f.screen.statusFailed()); // spinning again while it asks
         f.answerStatus();
         QCOMPARE(f.screen.statusLabel(), QStringLiteral("1人が参加中"));
         f.screen.tapStatus();
@@ -222,6 +225,7 @@ private slots:
         f.answerStatus();
         QCOMPARE(f.screen.statusLabel(), QStringLiteral("1人が参加中"));
         QVERIFY(f.screen.playersShown());
+        QVERIFY(!f.screen.statusFailed()); // a status is shown: nothing to say
         QCOMPARE(f.statusSource.calls, 3);
         QCOMPARE(MessageBars::instance()->current(), QString());
     }

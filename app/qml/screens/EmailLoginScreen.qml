@@ -6,6 +6,7 @@ import Zelora
 SignInPage {
     id: page
     title: "メールアドレスでログイン"
+    initialFocus: email.input
 
     EmailLoginScreenController { id: controller }
 
@@ -16,7 +17,6 @@ SignInPage {
         error: controller.emailError
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
         onAccepted: password.input.forceActiveFocus()
-        Component.onCompleted: input.forceActiveFocus()
     }
     SignInField {
         id: password

@@ -6,6 +6,7 @@ import Zelora
 SignInPage {
     id: page
     title: "新規登録"
+    initialFocus: email.input
 
     EmailRegisterScreenController { id: controller }
 
@@ -25,7 +26,6 @@ SignInPage {
         error: controller.emailError
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
         onAccepted: password.input.forceActiveFocus()
-        Component.onCompleted: input.forceActiveFocus()
     }
     SignInField {
         id: password

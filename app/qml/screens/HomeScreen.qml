@@ -2,9 +2,15 @@ import QtQuick
 import Zelora
 
 // The home of the window: a gate (sign-in, verification, introduction, rules, first game-account
-// link) or the five sections with the layout the width calls for.
+// link) or the five sections with the layout the width calls for. While a screen is pushed
+// on top, everything here is disabled: Tab, shortcuts (F5) and clicks reach only that screen.
 Item {
     id: home
+    enabled: Navigator.depth === 0
+    // Scrolling keys nothing in the section used scroll its page.
+    Keys.onPressed: function(event) {
+        event.accepted = shown.item !== null && KeyScroll.scroll(shown.item, event.key, event.modifiers)
+    }
 
     HomeScreenController {
         id: controller

@@ -1,7 +1,8 @@
 import QtQuick
 import Zelora
 
-// A section whose screen is not part of the application yet: its title bar and symbol only.
+// A section whose screen is not part of the application yet: its title bar and a short
+// "準備中" notice under its symbol.
 Item {
     id: placeholder
     property string label
@@ -14,12 +15,11 @@ Item {
     }
     ScreenBackground {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
-        Text {
-            anchors.centerIn: parent
-            text: placeholder.iconName
-            font.family: "Material Icons Outlined"
-            font.pixelSize: 64
-            color: Theme.colors.outlineVariant
+        EmptyState {
+            objectName: "comingSoonState"
+            anchors.fill: parent
+            icon: placeholder.iconName
+            message: "準備中\nこの機能は今後のアップデートで使えるようになります"
         }
     }
 }

@@ -27,7 +27,11 @@ AbstractButton {
             anchors.fill: parent
             radius: parent.radius
             color: Theme.colors.onSurface
-            opacity: destination.down ? 0.12 : (destination.hovered || destination.visualFocus) ? 0.08 : 0
+            opacity: destination.down ? 0.12 : destination.hovered ? 0.08 : 0
+        }
+        FocusRing {
+            shown: destination.visualFocus
+            shapeRadius: pill.radius
         }
         Text {
             anchors.centerIn: parent
@@ -45,4 +49,5 @@ AbstractButton {
         font.bold: destination.current
         color: destination.current ? Theme.colors.onSurface : Theme.colors.onSurfaceVariant
     }
+    ActivateOnEnter { target: destination }
 }

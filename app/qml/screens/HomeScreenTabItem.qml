@@ -9,14 +9,26 @@ AbstractButton {
     id: tab
     property var section: ({})
     property bool current: false
+    // The ring on the bar: the role made to read on the primary colour.
+    property color ink: Theme.colors.onPrimary
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.name: tab.section.label || ""
 
-    background: Rectangle {
-        color: Theme.colors.onPrimary
-        opacity: tab.down ? 0.12 : (tab.hovered || tab.visualFocus) && !tab.current ? 0.06 : 0
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.colors.onPrimary
+            opacity: tab.down ? 0.12 : (tab.hovered || tab.visualFocus) && !tab.current ? 0.06 : 0
+        }
+        // On the bar's own colour the ring takes the bar's ink.
+        FocusRing {
+            shown: tab.visualFocus
+            inset: true
+            shapeRadius: 8
+            ringColor: tab.ink
+        }
     }
 
     Text {
@@ -38,4 +50,5 @@ AbstractButton {
         opacity: tab.current ? 1 : 0.8
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutCubic } }
     }
+    ActivateOnEnter { target: tab }
 }

@@ -9,6 +9,10 @@ Rectangle {
 
     OnboardingScreenController { id: controller }
 
+    // The arrows turn the pages as a swipe does; Enter or Space presses the focused button.
+    Keys.onLeftPressed: controller.currentIndex = controller.currentIndex - 1
+    Keys.onRightPressed: controller.currentIndex = controller.currentIndex + 1
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 24
@@ -103,6 +107,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             text: controller.buttonLabel
             onClicked: controller.advance()
+            Component.onCompleted: forceActiveFocus()
         }
     }
 }

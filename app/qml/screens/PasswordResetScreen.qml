@@ -6,6 +6,7 @@ import Zelora
 SignInPage {
     id: page
     title: "パスワードの再設定"
+    initialFocus: email.input
 
     PasswordResetScreenController { id: controller }
 
@@ -28,7 +29,6 @@ SignInPage {
         error: controller.emailError
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
         onAccepted: controller.submit(email.text)
-        Component.onCompleted: input.forceActiveFocus()
     }
     FilledButton {
         objectName: "submit"
@@ -61,9 +61,12 @@ SignInPage {
         lineHeight: 1.3
     }
     FilledButton {
+        objectName: "backToLogin"
         visible: controller.sent
         Layout.alignment: Qt.AlignHCenter
         text: "ログイン画面に戻る"
+        // The form's field goes away with the form: the focus moves on to the one action left.
+        onVisibleChanged: if (visible) forceActiveFocus()
         onClicked: controller.backToLogin()
     }
 }

@@ -72,9 +72,14 @@ ColumnLayout {
                         anchors.fill: parent
                         radius: parent.radius
                         color: Theme.colors.onSurface
-                        opacity: chip.down ? 0.12 : chip.hovered || chip.visualFocus ? 0.08 : 0
+                        opacity: chip.down ? 0.12 : chip.hovered ? 0.08 : 0
+                    }
+                    FocusRing {
+                        shown: chip.visualFocus
+                        shapeRadius: 8
                     }
                 }
+                ActivateOnEnter { target: chip }
             }
             onItemAdded: function(index, item) {
                 const id = section.controller.themes[index].id

@@ -67,6 +67,8 @@ Rectangle {
                 Layout.fillWidth: true
                 placeholderText: "ルールを遵守します"
                 onTextChanged: controller.text = sentence.text
+                // Typing the sentence is the one thing to do here.
+                Component.onCompleted: forceActiveFocus()
             }
             FilledButton {
                 objectName: "agree"

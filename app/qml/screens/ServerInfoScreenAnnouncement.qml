@@ -10,6 +10,11 @@ ColumnLayout {
     property string content
     spacing: 16
 
+    // Enter in the dialog closes it, as "閉じる" does.
+    function acceptDefault() {
+        Dialogs.answerCurrent(null)
+    }
+
     AppText {
         id: heading
         objectName: "announcementTitle"

@@ -60,6 +60,7 @@ AppCard {
             clip: true
             contentHeight: entries.height
             boundsBehavior: Flickable.StopAtBounds
+            KeepFocusVisible { flickable: list; margin: 0 }
 
             Column {
                 id: entries
@@ -77,6 +78,8 @@ AppCard {
                         topPadding: 8
                         bottomPadding: 8
                         hoverEnabled: true
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.name: modelData.title
                         contentItem: Column {
                             spacing: 2
                             Text {
@@ -97,10 +100,19 @@ AppCard {
                                 font.pixelSize: 11
                             }
                         }
-                        background: Rectangle {
-                            color: Theme.colors.onSurface
-                            opacity: entry.down ? 0.12 : entry.hovered ? 0.08 : 0
+                        background: Item {
+                            Rectangle {
+                                anchors.fill: parent
+                                color: Theme.colors.onSurface
+                                opacity: entry.down ? 0.12 : entry.hovered ? 0.08 : 0
+                            }
+                            FocusRing {
+                                shown: entry.visualFocus
+                                inset: true
+                                shapeRadius: 4
+                            }
                         }
+                        ActivateOnEnter { target: entry }
                         Rectangle {
                             anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 16; rightMargin: 16 }
                             visible: entry.index > 0

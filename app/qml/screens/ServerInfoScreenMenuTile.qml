@@ -1,8 +1,8 @@
 import QtQuick
 import Zelora
 
-// One menu tile: a square card with its symbol over its label. Screens not built yet are
-// dimmed and do not react.
+// One menu tile: a square card with its symbol over its label, a button for the pointer and
+// the keyboard. Screens not built yet are dimmed, marked "準備中" and do not react.
 AppCard {
     id: card
     // {label, icon, enabled}
@@ -10,10 +10,10 @@ AppCard {
     signal clicked()
 
     height: width
-    opacity: card.tile.enabled ? 1 : 0.38
 
     Column {
         anchors.centerIn: parent
+        opacity: card.tile.enabled ? 1 : 0.38
         width: parent.width - 8
         spacing: 6
         Text {
@@ -33,18 +33,14 @@ AppCard {
             elide: Text.ElideRight
         }
     }
-    MouseArea {
-        id: area
-        anchors.fill: parent
+    ComingSoonBadge {
+        anchors { top: parent.top; right: parent.right; margins: 6 }
+        visible: card.tile.enabled !== true
+    }
+    ClickableArea {
         enabled: card.tile.enabled === true
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
+        radius: card.radius
+        text: card.tile.label || ""
         onClicked: card.clicked()
-        Rectangle {
-            anchors.fill: parent
-            radius: card.radius
-            color: Theme.colors.onSurface
-            opacity: area.pressed ? 0.12 : area.containsMouse ? 0.08 : 0
-        }
     }
 }

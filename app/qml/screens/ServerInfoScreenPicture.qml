@@ -1,24 +1,20 @@
 import QtQuick
 import Zelora
 
-// A picture button with corners of 8, as tall as its picture's shape asks (3:1 until loaded).
+// A picture button with corners of 8, a keyboard stop like any button, as tall as its picture's shape asks (3:1 until loaded).
 RoundedImage {
     id: picture
+    // What the picture says, for the tooltip and assistive technology.
+    property string label
     signal clicked()
     height: width / (aspectRatio > 0 ? aspectRatio : 3)
     radius: 8
 
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
+    ClickableArea {
+        radius: 8
+        layerColor: "white"
+        pressOpacity: 0.16
+        toolTip: picture.label
         onClicked: picture.clicked()
-        Rectangle {
-            anchors.fill: parent
-            radius: 8
-            color: "white"
-            opacity: area.pressed ? 0.16 : area.containsMouse ? 0.08 : 0
-        }
     }
 }

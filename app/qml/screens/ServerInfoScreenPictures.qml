@@ -14,24 +14,28 @@ Grid {
         objectName: "pictureButton0"
         width: grid.cell
         source: grid.controller.pictureButtons[0].picture
+        label: grid.controller.pictureButtons[0].label
         onClicked: grid.controller.openPictureButton(0)
     }
     ServerInfoScreenPicture {
         objectName: "pictureButton1"
         width: grid.cell
         source: grid.controller.pictureButtons[1].picture
+        label: grid.controller.pictureButtons[1].label
         onClicked: grid.controller.openPictureButton(1)
     }
     ServerInfoScreenPicture {
         objectName: "pictureButton2"
         width: grid.cell
         source: grid.controller.pictureButtons[2].picture
+        label: grid.controller.pictureButtons[2].label
         onClicked: grid.controller.openPictureButton(2)
     }
     ServerInfoScreenPicture {
         objectName: "pictureButton3"
         width: grid.cell
         source: grid.controller.pictureButtons[3].picture
+        label: grid.controller.pictureButtons[3].label
         onClicked: grid.controller.openPictureButton(3)
     }
 }

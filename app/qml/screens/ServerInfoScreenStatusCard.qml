@@ -10,19 +10,31 @@ AppCard {
     required property ServerInfoScreenController controller
     height: (card.controller.hasStatus ? column.implicitHeight : 56) + 32
 
-    MouseArea {
+    ClickableArea {
         objectName: "statusTapArea"
-        anchors.fill: parent
         enabled: card.controller.canTogglePlayers
-        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        radius: card.radius
+        hoverOpacity: 0.04
+        toolTip: card.controller.playersShown ? "クリックで参加中のプレイヤーを隠す" : "クリックで参加中のプレイヤーを表示"
         onClicked: card.controller.tapStatus()
     }
 
     AppBusyIndicator {
         objectName: "statusBusy"
         anchors.centerIn: parent
-        visible: !card.controller.hasStatus
+        visible: !card.controller.hasStatus && !card.controller.statusFailed
         running: visible
+    }
+    Text {
+        objectName: "statusFailed"
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
+        visible: card.controller.statusFailed
+        text: "サーバーの状態を取得できませんでした（F5で更新）"
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        color: Theme.colors.onSurfaceVariant
+        font.family: Theme.data.fontFamily
+        font.pixelSize: 13
     }
 
     ColumnLayout {

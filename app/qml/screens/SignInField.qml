@@ -44,7 +44,8 @@ ColumnLayout {
             anchors.topMargin: 6
             iconName: field.revealed ? "visibility_off" : "visibility"
             toolTip: field.revealed ? "パスワードを隠す" : "パスワードを表示"
-            focusPolicy: Qt.NoFocus
+            // Reached with Tab after the field; a click leaves the focus in the field.
+            focusPolicy: Qt.TabFocus
             onClicked: field.revealed = !field.revealed
         }
     }

@@ -8,6 +8,8 @@ import Zelora
 Rectangle {
     id: page
     property string title
+    // The field that takes the keyboard focus when the page opens (a form's first field).
+    property Item initialFocus: null
     default property alias content: column.data
     color: Theme.colors.surface
 
@@ -28,6 +30,7 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        KeepFocusVisible { flickable: flick }
 
         ColumnLayout {
             id: column

@@ -9,6 +9,7 @@ AbstractButton {
     property string iconName
     checkable: true
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
     implicitHeight: 32
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
     leftPadding: chip.checked || chip.iconName.length > 0 ? 8 : 16
@@ -46,5 +47,10 @@ AbstractButton {
             color: Theme.colors.onSurface
             opacity: chip.down ? 0.12 : chip.hovered ? 0.08 : 0
         }
+        FocusRing {
+            shown: chip.visualFocus
+            shapeRadius: 8
+        }
     }
+    ActivateOnEnter { target: chip }
 }

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Zelora
 
 // Primary tabs: labels over a 3 px primary indicator, a 1 px divider below.
-// `labels` gives the tabs; `currentIndex` is the selected one.
+// `labels` gives the tabs; `currentIndex` is the selected one. Each tab is a keyboard stop;
+// Left and Right move between them, Enter or Space selects.
 TabBar {
     id: bar
     property var labels: []
@@ -27,6 +28,9 @@ TabBar {
             objectName: "tab" + index
             text: modelData
             hoverEnabled: true
+            focusPolicy: Qt.StrongFocus
+            Keys.onLeftPressed: bar.focusTab(tab.index - 1)
+            Keys.onRightPressed: bar.focusTab(tab.index + 1)
             font.family: Theme.data.fontFamily
             font.pixelSize: 14
             font.weight: Font.Medium
@@ -53,7 +57,19 @@ TabBar {
                     radius: 1.5
                     color: Theme.colors.primary
                 }
+                FocusRing {
+                    shown: tab.visualFocus
+                    inset: true
+                    shapeRadius: 4
+                }
             }
+            ActivateOnEnter { target: tab }
         }
+    }
+
+    function focusTab(index) {
+        const tab = bar.itemAt(index)
+        if (tab)
+            tab.forceActiveFocus(Qt.TabFocusReason)
     }
 }

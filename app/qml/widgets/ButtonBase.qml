@@ -62,7 +62,11 @@ Button {
             anchors.fill: parent
             radius: parent.radius
             color: button.contentColor
-            opacity: !button.enabled ? 0 : button.down ? 0.12 : button.visualFocus ? 0.12 : button.hovered ? 0.08 : 0
+            opacity: !button.enabled ? 0 : button.down ? 0.12 : button.hovered ? 0.08 : 0
+        }
+        FocusRing {
+            shown: button.visualFocus
+            shapeRadius: parent.radius
         }
         AppBusyIndicator {
             anchors.centerIn: parent
@@ -73,4 +77,6 @@ Button {
             color: button.contentColor
         }
     }
+
+    ActivateOnEnter { target: button }
 }

@@ -5,6 +5,9 @@ import Zelora
 
 // Shows the dialog Dialogs has on view: a confirmation, a choice, a text prompt or one of the
 // application's own dialogs. Escape and a press outside dismiss it, which answers "no".
+// Enter takes the default action: confirming (not for an irreversible action, whose button
+// must be pressed), sending the prompt, or what the application's own dialog names with its
+// `acceptDefault()`. Tab stays within the dialog; Up and Down move along a choice.
 Item {
     id: host
     anchors.fill: parent
@@ -41,8 +44,17 @@ Item {
         }
 
         ColumnLayout {
+            id: body
             width: popup.availableWidth
             spacing: 16
+            // Holds the focus while no control has it, so Enter reaches the default action.
+            focus: true
+            Keys.onReturnPressed: function(event) { event.accepted = host.acceptDefault() }
+            Keys.onEnterPressed: function(event) { event.accepted = host.acceptDefault() }
+            Keys.onDownPressed: function(event) {
+                event.accepted = host.focusOption(0) || KeyScroll.scroll(customSlot, event.key, event.modifiers)
+            }
+            Keys.onPressed: function(event) { event.accepted = KeyScroll.scroll(customSlot, event.key, event.modifiers) }
 
             AppText {
                 objectName: "dialogTitle"
@@ -68,6 +80,7 @@ Item {
 
             // Choice: one row per option.
             ColumnLayout {
+                id: options
                 Layout.fillWidth: true
                 Layout.leftMargin: -12
                 Layout.rightMargin: -12
@@ -82,6 +95,9 @@ Item {
                         objectName: "dialogOption" + index
                         Layout.fillWidth: true
                         implicitHeight: 48
+                        focusPolicy: Qt.StrongFocus
+                        Keys.onUpPressed: host.focusOption(index - 1)
+                        Keys.onDownPressed: host.focusOption(index + 1)
                         text: modelData
                         font.family: Theme.data.fontFamily
                         font.pixelSize: 16
@@ -93,11 +109,20 @@ Item {
                             leftPadding: 12
                             elide: Text.ElideRight
                         }
-                        background: Rectangle {
-                            radius: 8
-                            color: Theme.colors.onSurface
-                            opacity: option.down ? 0.12 : option.hovered ? 0.08 : 0
+                        background: Item {
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 8
+                                color: Theme.colors.onSurface
+                                opacity: option.down ? 0.12 : option.hovered ? 0.08 : 0
+                            }
+                            FocusRing {
+                                shown: option.visualFocus
+                                inset: true
+                                shapeRadius: 8
+                            }
                         }
+                        ActivateOnEnter { target: option }
                         onClicked: Dialogs.answer(Dialogs.requestId, option.index)
                     }
                 }
@@ -153,6 +178,43 @@ Item {
         Dialogs.answer(popup.shownId, value)
     }
 
+    // Enter where no control took it; true when it did something.
+    function acceptDefault() {
+        switch (host.kind) {
+        case Dialogs.Confirm:
+            if (Dialogs.destructive)
+                return false
+            host.answer(true)
+            return true
+        case Dialogs.Prompt:
+            host.answer(promptField.text)
+            return true
+        case Dialogs.Custom: {
+            const item = customSlot.children.length > 0 ? customSlot.children[0] : null
+            if (item && typeof item.acceptDefault === "function") {
+                item.acceptDefault()
+                return true
+            }
+            return false
+        }
+        default:
+            return false
+        }
+    }
+
+    function focusOption(index) {
+        if (host.kind !== Dialogs.Choose)
+            return false
+        for (let i = 0; i < options.children.length; ++i) {
+            const option = options.children[i]
+            if (option.objectName === "dialogOption" + index) {
+                option.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
+        }
+        return false
+    }
+
     function clearCustom() {
         for (let i = customSlot.children.length - 1; i >= 0; --i)
             customSlot.children[i].destroy()
@@ -182,6 +244,8 @@ Item {
         popup.open()
         if (host.kind === Dialogs.Prompt)
             promptField.forceActiveFocus()
+        else
+            body.forceActiveFocus()
     }
 
     onRequestIdChanged: showCurrent()

@@ -9,6 +9,8 @@ ToolButton {
     property color iconColor: Theme.colors.onSurfaceVariant
     property string toolTip
     property int iconSize: 24
+    // The icon's own colour reads on whatever the button sits on, so the ring takes it too.
+    property color ringColor: iconColor
 
     implicitWidth: 40
     implicitHeight: 40
@@ -28,11 +30,21 @@ ToolButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
-    background: Rectangle {
+    background: Item {
         implicitWidth: 40
         implicitHeight: 40
-        radius: width / 2
-        color: button.iconColor
-        opacity: !button.enabled ? 0 : button.down ? 0.12 : button.visualFocus ? 0.12 : button.hovered ? 0.08 : 0
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: button.iconColor
+            opacity: !button.enabled ? 0 : button.down ? 0.12 : button.hovered ? 0.08 : 0
+        }
+        FocusRing {
+            shown: button.visualFocus
+            inset: true
+            shapeRadius: width / 2
+            ringColor: button.ringColor
+        }
     }
+    ActivateOnEnter { target: button }
 }

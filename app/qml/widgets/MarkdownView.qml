@@ -20,6 +20,24 @@ Text {
         ruleColor: Theme.colors.outlineVariant
         codeBackground: Theme.colors.surfaceContainerHighest
         titlePixelSize: view.titlePixelSize
+        focusColor: Theme.colors.primaryContainer
+    }
+
+    // Links are keyboard stops: Tab and Shift+Tab step through them (then on to the next
+    // control), Enter or Space opens the marked one. The view shows the ring meanwhile.
+    activeFocusOnTab: controller.linkCount > 0
+    onActiveFocusChanged: controller.focusedLink = view.activeFocus ? Math.max(0, controller.focusedLink) : -1
+    Keys.onTabPressed: function(event) {
+        event.accepted = controller.stepLink((event.modifiers & Qt.ShiftModifier) ? -1 : 1)
+    }
+    Keys.onBacktabPressed: function(event) { event.accepted = controller.stepLink(-1) }
+    Keys.onReturnPressed: controller.openFocusedLink()
+    Keys.onEnterPressed: controller.openFocusedLink()
+    Keys.onSpacePressed: controller.openFocusedLink()
+
+    FocusRing {
+        shown: view.activeFocus && controller.focusedLink >= 0
+        shapeRadius: 4
     }
 
     textFormat: Text.RichText

@@ -4,6 +4,9 @@ import Zelora
 
 // Shows the navigator's screens above the home screen. While any is open an opaque layer
 // covers the home screen and takes its input, so the home screen stays as it was underneath.
+// A screen takes the keyboard focus when it opens: its `initialFocus` item (a form's first
+// field) when it names one, else the screen itself, so Escape and typing reach it at once.
+// Closing a screen gives the focus back to whatever had it when the screen was opened.
 Item {
     id: host
     anchors.fill: parent
@@ -12,6 +15,9 @@ Item {
     // exit transition.
     property int screens: 0
     property bool closingLast: false
+    // Per open screen, the item that had the focus before it and whether that came from the
+    // keyboard.
+    property var returnFocus: []
     visible: host.screens > 0 || host.closingLast
 
     Rectangle {
@@ -37,6 +43,22 @@ Item {
                 event.accepted = true
                 Navigator.pop()
             }
+        }
+        // Scrolling keys nothing on the screen used scroll its page.
+        Keys.onPressed: function(event) {
+            event.accepted = stack.currentItem !== null && KeyScroll.scroll(stack.currentItem, event.key, event.modifiers)
+        }
+
+        // Once a transition has ended the screen on top has the focus, on its first field when
+        // it has one, unless the user has already moved it within the screen.
+        onBusyChanged: {
+            const top = stack.currentItem
+            const window = host.Window.window
+            if (stack.busy || !top || !window)
+                return
+            const focused = window.activeFocusItem
+            if (!top.activeFocus || focused === top)
+                host.focusScreen(top)
         }
 
         pushEnter: Transition {
@@ -65,16 +87,23 @@ Item {
     Connections {
         target: Navigator
         function onPushRequested(id, screen, args) {
+            const window = host.Window.window
+            const before = window ? window.activeFocusItem : null
             const component = Navigator.component(screen, host)
             const item = component ? stack.push(component, args) : null
             if (!item) {
                 Navigator.discard(id)
                 return
             }
+            host.returnFocus.push({ item: before, keyboard: before !== null && before.visualFocus === true })
             host.screens = stack.depth
-            item.forceActiveFocus()
+            host.focusScreen(item)
         }
         function onPopRequested() {
+            const back = host.returnFocus.pop()
+            // After the navigator has re-enabled what the closed screen covered.
+            if (back && back.item)
+                Qt.callLater(host.restoreFocus, back)
             if (stack.depth > 1) {
                 stack.pop()
                 host.screens = stack.depth
@@ -85,5 +114,18 @@ Item {
                 lastClosed.restart()
             }
         }
+    }
+
+    function focusScreen(item) {
+        const first = item.initialFocus
+        if (first && first.visible && first.enabled)
+            first.forceActiveFocus()
+        else
+            item.forceActiveFocus()
+    }
+
+    function restoreFocus(back) {
+        if (back.item && back.item.visible && back.item.enabled)
+            back.item.forceActiveFocus(back.keyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import Zelora
 
 // A player's head, square, corners of 8. Without a UUID, or when the picture cannot be had,
-// a person placeholder of the same size shows. `tappable` makes it react to taps.
+// a person placeholder of the same size shows. `tappable` makes it react to taps and to Enter
+// or Space when Tab has reached it.
 Item {
     id: head
     property string uuid
@@ -51,6 +52,16 @@ Item {
     TapHandler {
         enabled: head.tappable
         onTapped: head.tapped()
+    }
+    // A tappable head is a keyboard stop too; only Tab gives it the focus, so the ring is the
+    // keyboard's.
+    activeFocusOnTab: head.tappable
+    Keys.onReturnPressed: if (head.tappable) head.tapped()
+    Keys.onEnterPressed: if (head.tappable) head.tapped()
+    Keys.onSpacePressed: if (head.tappable) head.tapped()
+    FocusRing {
+        shown: head.activeFocus && head.tappable
+        shapeRadius: 8
     }
     HoverHandler {
         enabled: head.tappable

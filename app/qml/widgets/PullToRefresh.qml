@@ -2,8 +2,9 @@ import QtQuick
 import Zelora
 
 // Pull-to-refresh for a list: dragging `flickable` down past its top by `threshold` pixels,
-// or F5 while the list's screen has focus, emits `refresh()`. `refreshing` (bound to the
-// screen's busy flag) shows the spinner and blocks a second refresh.
+// or F5 or Ctrl+R while the list is on view and not covered (a covered screen is disabled),
+// emits `refresh()`. `refreshing` (bound to the screen's busy flag) shows the spinner and
+// blocks a second refresh.
 Item {
     id: pull
     property Flickable flickable
@@ -41,10 +42,13 @@ Item {
     }
 
     Shortcut {
-        sequence: "F5"
+        sequences: ["F5", "Ctrl+R"]
         enabled: pull.visible && pull.enabled
         onActivated: pull.trigger()
     }
+
+    // Tab walks through the list: the focused entry scrolls into view.
+    KeepFocusVisible { flickable: pull.flickable }
 
     Rectangle {
         objectName: "pullIndicator"

@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Zelora
 
 // Segmented buttons: one choice among a few labels; the selected segment is filled with the
 // secondary container and shows a check. `activated(index)` fires on a user's choice; the
 // owner keeps the value and binds `currentIndex` to it, so the selection always shows the
-// owner's state (a refused choice springs back).
+// owner's state (a refused choice springs back). Every segment is a keyboard stop; Left and
+// Right move between them, Enter or Space chooses.
 Item {
     id: group
     property var labels: []
@@ -12,14 +14,14 @@ Item {
     signal activated(int index)
 
     readonly property int count: labels.length
-    property int hoveredIndex: -1
-    property int pressedIndex: -1
 
     implicitHeight: 40
     implicitWidth: Math.max(96 * count, 48)
 
-    function indexAt(x) {
-        return count > 0 ? Math.max(0, Math.min(count - 1, Math.floor(x / (width / count)))) : -1
+    function focusSegment(index) {
+        const segment = segments.itemAt(index)
+        if (segment)
+            segment.forceActiveFocus(Qt.TabFocusReason)
     }
 
     // The pill's surface, so the labels read on any backdrop.
@@ -29,52 +31,66 @@ Item {
         color: Theme.colors.surface
     }
 
-    Item {
+    Row {
         anchors.fill: parent
+        Repeater {
+            id: segments
+            model: group.labels
+            delegate: AbstractButton {
+                id: segment
+                required property string modelData
+                required property int index
+                readonly property bool selected: index === group.currentIndex
+                readonly property bool first: index === 0
+                readonly property bool last: index === group.count - 1
+                objectName: "segment" + index
+                width: group.width / Math.max(1, group.count)
+                height: group.height
+                text: modelData
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.RadioButton
+                Accessible.checked: selected
+                Keys.onLeftPressed: group.focusSegment(index - 1)
+                Keys.onRightPressed: group.focusSegment(index + 1)
+                onClicked: group.activated(index)
 
-        Row {
-            anchors.fill: parent
-            Repeater {
-                // Everything a segment shows comes in its model entry.
-                model: group.labels.map(function(label, i) {
-                    return { label: label, index: i, selected: i === group.currentIndex,
-                             first: i === 0, last: i === group.count - 1,
-                             layer: i === group.pressedIndex ? 0.12 : i === group.hoveredIndex ? 0.08 : 0,
-                             width: group.width / Math.max(1, group.count), height: group.height }
-                })
-                delegate: Item {
-                    id: segment
-                    required property var modelData
-                    objectName: "segment" + modelData.index
-                    width: modelData.width
-                    height: modelData.height
-                    // The fill is a pill cut to the segment: round only where the group ends.
+                // The fill is a pill cut to the segment: round only where the group ends.
+                background: Item {
                     clip: true
                     Rectangle {
-                        x: segment.modelData.first ? 0 : -segment.height
-                        width: segment.width + (segment.modelData.first ? 0 : segment.height)
-                               + (segment.modelData.last ? 0 : segment.height)
+                        x: segment.first ? 0 : -segment.height
+                        width: segment.width + (segment.first ? 0 : segment.height)
+                               + (segment.last ? 0 : segment.height)
                         height: segment.height
                         radius: segment.height / 2
-                        color: segment.modelData.selected ? Theme.colors.secondaryContainer : "transparent"
+                        color: segment.selected ? Theme.colors.secondaryContainer : "transparent"
                         Rectangle {
                             anchors.fill: parent
                             radius: parent.radius
                             color: Theme.colors.onSurface
-                            opacity: segment.modelData.layer
+                            opacity: segment.down ? 0.12 : segment.hovered ? 0.08 : 0
                         }
                     }
                     Rectangle {
-                        visible: !segment.modelData.first
+                        visible: !segment.first
                         width: 1
                         height: parent.height
                         color: Theme.colors.outline
                     }
+                    FocusRing {
+                        shown: segment.visualFocus
+                        inset: true
+                        shapeRadius: segment.first || segment.last ? segment.height / 2 : 4
+                    }
+                }
+                contentItem: Item {
                     Row {
                         anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width)
                         spacing: 6
                         Text {
-                            visible: segment.modelData.selected
+                            visible: segment.selected
                             anchors.verticalCenter: parent.verticalCenter
                             text: "check"
                             font.family: "Material Icons Outlined"
@@ -83,8 +99,9 @@ Item {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: segment.modelData.label
-                            color: segment.modelData.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
+                            width: Math.min(implicitWidth, segment.width - (segment.selected ? 40 : 16))
+                            text: segment.text
+                            color: segment.selected ? Theme.colors.onSecondaryContainer : Theme.colors.onSurface
                             font.family: Theme.data.fontFamily
                             font.pixelSize: 14
                             font.weight: Font.Medium
@@ -92,6 +109,7 @@ Item {
                         }
                     }
                 }
+                ActivateOnEnter { target: segment }
             }
         }
     }
@@ -102,20 +120,5 @@ Item {
         color: "transparent"
         border.width: 1
         border.color: Theme.colors.outline
-    }
-
-    HoverHandler {
-        id: hover
-        onPointChanged: group.hoveredIndex = hovered ? group.indexAt(point.position.x) : -1
-        onHoveredChanged: if (!hovered) group.hoveredIndex = -1
-    }
-    TapHandler {
-        onPressedChanged: group.pressedIndex = pressed ? group.indexAt(point.position.x) : -1
-        onTapped: function(eventPoint) {
-            const i = group.indexAt(eventPoint.position.x)
-            if (i < 0 || !group.enabled)
-                return
-            group.activated(i)
-        }
     }
 }

@@ -30,11 +30,18 @@ constexpr MenuTile tiles[] = {
     {"ルール", "menu_book", "RulesScreen", true},
     {"コマンド", "terminal", "CommandsScreen", true},
 };
-constexpr const char *pictures[] = {
-    "images/discord_button.png",
-    "images/website_button.png",
-    "images/wiki_button.png",
-    "images/donate_button.png",
+// The pictures carry their words in the image; the label names them for the keyboard and
+// assistive technology.
+struct PictureButton
+{
+    const char *picture;
+    const char *label;
+};
+constexpr PictureButton pictures[] = {
+    {"images/discord_button.png", "Discord"},
+    {"images/website_button.png", "公式ホームページ"},
+    {"images/wiki_button.png", "ガイドブック"},
+    {"images/donate_button.png", "寄付"},
 };
 constexpr int channelCount = int(std::size(announcementChannels));
 
@@ -188,8 +195,9 @@ QVariantList ServerInfoScreen::menuTiles()
 QVariantList ServerInfoScreen::pictureButtons()
 {
     QVariantList out;
-    for (const char *picture : pictures)
-        out << QVariantMap{{QStringLiteral("picture"), AppPaths::asset(QString::fromLatin1(picture))}};
+    for (const PictureButton &button : pictures)
+        out << QVariantMap{{QStringLiteral("picture"), AppPaths::asset(QString::fromLatin1(button.picture))},
+                           {QStringLiteral("label"), QString::fromUtf8(button.label)}};
     return out;
 }
 
@@ -224,14 +232,17 @@ QCoro::Task<> ServerInfoScreen::runRefresh()
         co_return;
     _refreshing = true;
     emit changed();
+    bool failed = false;
     try {
         co_await data->fetchServerStatus();
     } catch (...) {
-        // Silent for the user: the last status stays.
+        // No message bar: the last status stays.
         logStatusFailure(std::current_exception());
+        failed = true;
     }
     if (!self)
         co_return;
+    _statusFailed = failed;
     _refreshing = false;
     emit changed();
 }

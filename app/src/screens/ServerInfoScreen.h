@@ -30,6 +30,9 @@ class ServerInfoScreen : public QObject
     Q_PROPERTY(bool playersShown READ playersShown NOTIFY changed)
     Q_PROPERTY(bool canTogglePlayers READ canTogglePlayers NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+    // No status yet and the last fetch failed: the card says so and how to try again, instead
+    // of spinning on.
+    Q_PROPERTY(bool statusFailed READ statusFailed NOTIFY changed)
     Q_PROPERTY(QStringList channelLabels READ channelLabels CONSTANT)
     Q_PROPERTY(int selectedTab READ selectedTab WRITE selectTab NOTIFY changed)
     Q_PROPERTY(QUrl banner READ banner NOTIFY changed)
@@ -60,6 +63,7 @@ public:
     bool playersShown() const { return _playersShown && canTogglePlayers(); }
     bool canTogglePlayers() const;
     bool refreshing() const { return _refreshing; }
+    bool statusFailed() const { return _statusFailed && !_refreshing && !hasStatus(); }
 
     static QStringList channelLabels();
     int selectedTab() const { return _selectedTab; }
@@ -100,6 +104,7 @@ private:
     QPointer<AppDataProvider> _appData;
     AnnouncementFetcher _fetchAnnouncements;
     bool _refreshing = false;
+    bool _statusFailed = false;
     bool _playersShown = false;
     int _selectedTab = 0;
     bool _started = false;

@@ -71,8 +71,10 @@ QCoro::Task<QVariant> Navigator::push(QString screen, QVariantMap args)
     }
     const int id = ++_nextId;
     _stack.append({id, screen});
-    emit changed();
+    // The view first: it sees the focus where the user left it, before the screens under the
+    // new one are disabled by the depth change.
     emit pushRequested(id, screen, args);
+    emit changed();
 
     co_return co_await Closed{this, id};
 }

@@ -5,6 +5,7 @@
 #include "utils/JapanesePhrases.h"
 
 #include <QFontDatabase>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -82,7 +83,17 @@ void MarkdownView::setTitlePixelSize(int px)
 
 void MarkdownView::render()
 {
-    _html = toHtml(_data, _style);
+    _plainHtml = toHtml(_data, _style);
+    _links = linksOf(_data);
+    if (_focusedLink >= _links.size())
+        _focusedLink = -1;
+    show();
+}
+
+void MarkdownView::show()
+{
+    _html = _focusedLink >= 0 ? withHighlightedLink(_plainHtml, _links.at(_focusedLink), _focusColor)
+                              : _plainHtml;
     emit changed();
 }
 
@@ -117,6 +128,91 @@ QTextTable *tableOf(const QTextBlock &block)
 }
 
 } // namespace
+
+void MarkdownView::setFocusedLink(int index)
+{
+    if (index < 0 || index >= _links.size())
+        index = -1;
+    if (index == _focusedLink)
+        return;
+    _focusedLink = index;
+    show();
+}
+
+void MarkdownView::setFocusColor(const QColor &color)
+{
+    if (color == _focusColor)
+        return;
+    _focusColor = color;
+    show();
+}
+
+bool MarkdownView::stepLink(int delta)
+{
+    const int next = _focusedLink + delta;
+    if (next < 0 || next >= _links.size())
+        return false;
+    setFocusedLink(next);
+    return true;
+}
+
+void MarkdownView::openFocusedLink()
+{
+    if (_focusedLink >= 0 && _focusedLink < _links.size())
+        openLink(_links.at(_focusedLink));
+}
+
+QStringList MarkdownView::linksOf(const QString &markdown)
+{
+    QStringList links;
+    if (markdown.isEmpty())
+        return links;
+    QTextDocument doc;
+    doc.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub
+                                                              | QTextDocument::MarkdownNoHTML));
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat cf = it.fragment().charFormat();
+            const QString target = cf.anchorHref().trimmed();
+            // A link without a target does nothing, so it is no stop either.
+            if (cf.isAnchor() && !target.isEmpty() && !links.contains(target))
+                links << target;
+        }
+    }
+    return links;
+}
+
+QString MarkdownView::withHighlightedLink(const QString &html, const QString &target,
+                                          const QColor &background)
+{
+    static const QRegularExpression anchor(QStringLiteral("<a href=\"([^\"]*)\">(.*?)</a>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression spanStyle(QStringLiteral("<span style=\""));
+    const QString fill = QStringLiteral("background-color:%1;").arg(background.name());
+    QString out;
+    qsizetype last = 0;
+    for (auto it = anchor.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += html.mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        QTextDocument unescape;
+        unescape.setHtml(m.captured(1));
+        if (unescape.toPlainText().trimmed() != target) {
+            out += m.captured(0);
+            continue;
+        }
+        QString inner = m.captured(2);
+        if (inner.contains(spanStyle))
+            inner.replace(spanStyle, QStringLiteral("<span style=\"") + fill);
+        else
+            inner = QStringLiteral("<span style=\"") + fill + QStringLiteral("\">") + inner
+                    + QStringLiteral("</span>");
+        out += QStringLiteral("<a href=\"") + m.captured(1) + QStringLiteral("\">") + inner
+               + QStringLiteral("</a>");
+    }
+    out += html.mid(last);
+    return out;
+}
 
 QString MarkdownView::toHtml(const QString &markdown, const Style &style)
 {

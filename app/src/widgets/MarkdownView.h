@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringList>
 
 // Turns Markdown into the rich text the view shows: the theme's font and colours, links in
 // the link colour, block quotes indented 16 px with no bar or background. Paragraphs, lists
@@ -24,6 +25,10 @@ class MarkdownView : public QObject
     // The size of the title the text stands under; headings stay below it. 0: none given.
     Q_PROPERTY(int titlePixelSize READ titlePixelSize WRITE setTitlePixelSize NOTIFY changed)
     Q_PROPERTY(QString html READ html NOTIFY changed)
+    // Keyboard access to links: each distinct target is one stop, in reading order.
+    Q_PROPERTY(int linkCount READ linkCount NOTIFY changed)
+    Q_PROPERTY(int focusedLink READ focusedLink WRITE setFocusedLink NOTIFY changed)
+    Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor NOTIFY changed)
 
 public:
     static constexpr int quoteIndentPx = 16;
@@ -63,11 +68,27 @@ public:
     int titlePixelSize() const { return _style.titlePixelSize; }
     void setTitlePixelSize(int px);
     QString html() const { return _html; }
+    int linkCount() const { return int(_links.size()); }
+    int focusedLink() const { return _focusedLink; }
+    // -1 for none; anything out of range counts as none.
+    void setFocusedLink(int index);
+    QColor focusColor() const { return _focusColor; }
+    void setFocusColor(const QColor &color);
+
+    // Moves the keyboard's link by `delta`; false (and no change) when that leaves the links,
+    // so Tab goes on to the next control.
+    Q_INVOKABLE bool stepLink(int delta);
+    // Enter on the focused link: opens it like a click.
+    Q_INVOKABLE void openFocusedLink();
 
     // A tapped link: opened through the URL launcher, unless it has no target.
     Q_INVOKABLE void openLink(const QString &link);
 
     static QString toHtml(const QString &markdown, const Style &style);
+    // The distinct link targets of `markdown`, in reading order.
+    static QStringList linksOf(const QString &markdown);
+    // `html` with every link to `target` drawn on `background`.
+    static QString withHighlightedLink(const QString &html, const QString &target, const QColor &background);
 
 signals:
     void changed();
@@ -75,7 +96,13 @@ signals:
 private:
     void render();
 
+    void show();
+
     QString _data;
     Style _style;
+    QString _plainHtml;
     QString _html;
+    QStringList _links;
+    int _focusedLink = -1;
+    QColor _focusColor = Qt::yellow;
 };
