@@ -6,8 +6,11 @@
 #include "InstalledTheme.h"
 #include "QuickItems.h"
 #include "QuickViews.h"
+#include "RecordingUrlLauncher.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
+#include "platform/Platform.h"
+#include "platform/PlatformRegistry.h"
 #include "providers/AppDataProvider.h"
 #include "screens/HomeScreen.h"
 #include "services/Dialogs.h"
@@ -16,6 +19,7 @@
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
 #include "widgets/KeepFocusVisible.h"
+#include "widgets/KeyScroll.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -512,6 +516,49 @@ private slots:
         AppDataProvider::setInstance(nullptr);
     }
 
+    // Each link target of a Markdown text is a keyboard stop between the controls around it,
+    // marked while it has the focus; Enter opens it through the launcher.
+    void markdownLinksAreKeyboardStops()
+    {
+        RecordingUrlLauncher launcher;
+        PlatformRegistry registry;
+        registry.add(QStringLiteral("url_launcher"), &launcher);
+        Platform::setRegistry(&registry);
+        TestSupport::LogCapture log;
+        auto view = QuickViews::showDocument(
+            "import QtQuick\nimport Zelora\nColumn { width: 400\n"
+            "TextButton { objectName: \"before\"; text: \"前\" }\n"
+            "MarkdownView { objectName: \"markdown\"; width: 400; markdown: "
+            "\"[一つ目](https://example.com/a) と "
+            "**[二つ目](https://example.com/b)**、もう一度 [一つ目](https://example.com/a)、[空]()\" }\n"
+            "TextButton { objectName: \"after\"; text: \"後\" }\n}\n",
+            {400, 300}, QQuickView::SizeViewToRootObject);
+        QVERIFY(view);
+        QQuickItem *root = view->rootObject();
+        QQuickItem *markdown = findNamed(root, QStringLiteral("markdown"));
+        findNamed(root, QStringLiteral("before"))->forceActiveFocus(Qt::TabFocusReason);
+        const QString plain = markdown->property("text").toString();
+
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QCOMPARE(view->activeFocusItem(), markdown);
+        QVERIFY(ringShown(markdown));
+        QVERIFY(markdown->property("text").toString() != plain); // the first link is marked
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QCOMPARE(view->activeFocusItem(), markdown);
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QCOMPARE(launcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/b"))});
+        // Two targets only: the repeated one and the empty one are no stops.
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QCOMPARE(nameOf(view->activeFocusItem()), QStringLiteral("after"));
+        QCOMPARE(markdown->property("text").toString(), plain);
+        QTest::keyClick(view.get(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(view->activeFocusItem(), markdown);
+        QTest::keyClick(view.get(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(nameOf(view->activeFocusItem()), QStringLiteral("before"));
+        Platform::setRegistry(nullptr);
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join(QLatin1Char('\n'))));
+    }
+
     // The ring's colours stand out 3:1 from everything they are drawn against, in all sixteen
     // schemes: the primary colour on the page, cards, dialogs and selected fills; the icon
     // colour around icon buttons; the colour made for the primary bar on the narrow tab bar.
@@ -558,6 +605,52 @@ private slots:
                 ratio(ring, under) >= 3.0,
                 qPrintable(
                     QStringLiteral("%1: %2").arg(QLatin1String(what)).arg(ratio(ring, under), 0, 'f', 2)));
+    }
+
+    // A page of text alone reads without a mouse: Page Down, End and Home move its scroll
+    // area, and the back arrow is the one stop.
+    void textPagesScrollWithTheKeys_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("commands-wide-light") << QSize(1280, 720) << false;
+        QTest::newRow("commands-narrow-dark") << QSize(720, 1000) << true;
+    }
+    void textPagesScrollWithTheKeys()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        _theme.reset();
+        _theme = std::make_unique<InstalledTheme>(dark ? ThemeProvider::ThemeMode::Dark
+                                                       : ThemeProvider::ThemeMode::Light);
+        SignInStack stack;
+        Navigator::setInstance(nullptr);
+        TestSupport::LogCapture log;
+        auto view = QuickViews::showDocument(homeDocument(), size, QQuickView::SizeRootObjectToView);
+        QVERIFY(view);
+        QQuickItem *stackView = findNamed(view->rootObject(), QStringLiteral("navigatorStack"));
+        Outcome<QVariant> closed;
+        auto t = capture(Navigator::instance()->push(QStringLiteral("CommandsScreen")), &closed);
+        QTRY_COMPARE(stackView->property("depth").toInt(), 1);
+        QTRY_VERIFY(!stackView->property("busy").toBool());
+        auto *page = qvariant_cast<QQuickItem *>(stackView->property("currentItem"));
+        QQuickItem *area = KeyScroll::scrollArea(page);
+        QVERIFY(area);
+        QCOMPARE(area->property("contentY").toReal(), 0.0);
+        QTest::keyClick(view.get(), Qt::Key_PageDown);
+        QVERIFY(area->property("contentY").toReal() >= area->height() - 48 - 1);
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QCOMPARE(nameOf(view->activeFocusItem()), QStringLiteral("appBarBack"));
+        Screenshots::keep(view.get(),
+                          QStringLiteral("keyboard-") + QString::fromUtf8(QTest::currentDataTag()));
+        QTest::keyClick(view.get(), Qt::Key_End);
+        QCOMPARE(area->property("contentY").toReal(),
+                 area->property("contentHeight").toReal() - area->height());
+        QTest::keyClick(view.get(), Qt::Key_Home);
+        QCOMPARE(area->property("contentY").toReal(), 0.0);
+        QTest::keyClick(view.get(), Qt::Key_Return); // the back arrow
+        QTRY_VERIFY(closed.finished);
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join(QLatin1Char('\n'))));
     }
 
     // Where a focused item is scrolled to: whole with a margin, or its top when it is taller

@@ -29,8 +29,15 @@ TabBar {
             text: modelData
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
-            Keys.onLeftPressed: bar.focusTab(tab.index - 1)
-            Keys.onRightPressed: bar.focusTab(tab.index + 1)
+            // Along the tabs of this bar only.
+            Keys.onLeftPressed: tab.focusNeighbour(false)
+            Keys.onRightPressed: tab.focusNeighbour(true)
+
+            function focusNeighbour(forward) {
+                const next = tab.nextItemInFocusChain(forward)
+                if (next && next.parent === tab.parent && next.x < tab.x !== forward)
+                    next.forceActiveFocus(Qt.TabFocusReason)
+            }
             font.family: Theme.data.fontFamily
             font.pixelSize: 14
             font.weight: Font.Medium
@@ -65,11 +72,5 @@ TabBar {
             }
             ActivateOnEnter { target: tab }
         }
-    }
-
-    function focusTab(index) {
-        const tab = bar.itemAt(index)
-        if (tab)
-            tab.forceActiveFocus(Qt.TabFocusReason)
     }
 }

@@ -96,8 +96,15 @@ Item {
                         Layout.fillWidth: true
                         implicitHeight: 48
                         focusPolicy: Qt.StrongFocus
-                        Keys.onUpPressed: host.focusOption(index - 1)
-                        Keys.onDownPressed: host.focusOption(index + 1)
+                        // Along the options only.
+                        Keys.onUpPressed: option.focusNeighbour(false)
+                        Keys.onDownPressed: option.focusNeighbour(true)
+
+                        function focusNeighbour(forward) {
+                            const next = option.nextItemInFocusChain(forward)
+                            if (next && next.parent === option.parent && next.y < option.y !== forward)
+                                next.forceActiveFocus(Qt.TabFocusReason)
+                        }
                         text: modelData
                         font.family: Theme.data.fontFamily
                         font.pixelSize: 16

@@ -77,6 +77,13 @@ Item {
         }
     }
 
+    Timer {
+        id: focusBack
+        property var back: null
+        interval: 0
+        onTriggered: host.restoreFocus(focusBack.back)
+    }
+
     // Longer than the pop exit transition.
     Timer {
         id: lastClosed
@@ -95,15 +102,17 @@ Item {
                 Navigator.discard(id)
                 return
             }
-            host.returnFocus.push({ item: before, keyboard: before !== null && before.visualFocus === true })
+            host.returnFocus.push({ item: before, keyboard: host.fromKeyboard(before) })
             host.screens = stack.depth
             host.focusScreen(item)
         }
         function onPopRequested() {
             const back = host.returnFocus.pop()
             // After the navigator has re-enabled what the closed screen covered.
-            if (back && back.item)
-                Qt.callLater(host.restoreFocus, back)
+            if (back && back.item) {
+                focusBack.back = back
+                focusBack.restart()
+            }
             if (stack.depth > 1) {
                 stack.pop()
                 host.screens = stack.depth
@@ -122,6 +131,11 @@ Item {
             first.forceActiveFocus()
         else
             item.forceActiveFocus()
+    }
+
+    // Controls tell keyboard focus apart; a plain item only ever gets it from Tab.
+    function fromKeyboard(item) {
+        return item !== null && item.visualFocus !== false
     }
 
     function restoreFocus(back) {

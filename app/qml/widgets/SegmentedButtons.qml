@@ -18,12 +18,6 @@ Item {
     implicitHeight: 40
     implicitWidth: Math.max(96 * count, 48)
 
-    function focusSegment(index) {
-        const segment = segments.itemAt(index)
-        if (segment)
-            segment.forceActiveFocus(Qt.TabFocusReason)
-    }
-
     // The pill's surface, so the labels read on any backdrop.
     Rectangle {
         anchors.fill: parent
@@ -35,25 +29,35 @@ Item {
         anchors.fill: parent
         Repeater {
             id: segments
-            model: group.labels
+            // Everything a segment shows comes in its model entry.
+            model: group.labels.map(function(label, i) {
+                return { label: label, index: i, selected: i === group.currentIndex,
+                         first: i === 0, last: i === group.count - 1,
+                         width: group.width / Math.max(1, group.count), height: group.height }
+            })
             delegate: AbstractButton {
                 id: segment
-                required property string modelData
-                required property int index
-                readonly property bool selected: index === group.currentIndex
-                readonly property bool first: index === 0
-                readonly property bool last: index === group.count - 1
-                objectName: "segment" + index
-                width: group.width / Math.max(1, group.count)
-                height: group.height
-                text: modelData
+                required property var modelData
+                readonly property bool selected: modelData.selected
+                readonly property bool first: modelData.first
+                readonly property bool last: modelData.last
+                objectName: "segment" + modelData.index
+                width: modelData.width
+                height: modelData.height
+                text: modelData.label
                 hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.RadioButton
                 Accessible.checked: selected
-                Keys.onLeftPressed: group.focusSegment(index - 1)
-                Keys.onRightPressed: group.focusSegment(index + 1)
-                onClicked: group.activated(index)
+                // Along the segments of this group only.
+                Keys.onLeftPressed: segment.focusNeighbour(false)
+                Keys.onRightPressed: segment.focusNeighbour(true)
+
+                function focusNeighbour(forward) {
+                    const next = segment.nextItemInFocusChain(forward)
+                    if (next && next.parent === segment.parent && next.x < segment.x !== forward)
+                        next.forceActiveFocus(Qt.TabFocusReason)
+                }
 
                 // The fill is a pill cut to the segment: round only where the group ends.
                 background: Item {
@@ -110,6 +114,10 @@ Item {
                     }
                 }
                 ActivateOnEnter { target: segment }
+            }
+            onItemAdded: function(index, item) {
+                const segment = item as AbstractButton
+                segment.clicked.connect(function() { group.activated(index) })
             }
         }
     }
