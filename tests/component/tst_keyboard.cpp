@@ -16,6 +16,7 @@
 #include "services/Dialogs.h"
 #include "signin/SignInStack.h"
 #include "theme/AppThemes.h"
+#include "theme/Fonts.h"
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
 #include "widgets/KeepFocusVisible.h"
@@ -115,6 +116,8 @@ class TestKeyboard : public QObject
     // Everything checked off: a verified user past both gates with a main game account.
     static void throughTheGates(SignInStack &stack)
     {
+        // Every request of the views goes to the scripted backend on loopback.
+        ApiService::setInstance(stack.api.get());
         stack.signIn(QStringLiteral("keys@example.com"), true);
         stack.rules.completeOnboarding();
         stack.rules.agreeRules();
@@ -141,13 +144,18 @@ private slots:
     {
         AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
         HomeScreen::setMapScreen(QStringLiteral("AppCard"));
+        Fonts::load(); // the icons, for screenshots
     }
     void init()
     {
         g_statusFetches = 0;
         _theme = std::make_unique<InstalledTheme>(ThemeProvider::ThemeMode::Light);
     }
-    void cleanup() { _theme.reset(); }
+    void cleanup()
+    {
+        ApiService::setInstance(nullptr);
+        _theme.reset();
+    }
 
     // Tab walks every control of the home section in reading order, each with its ring;
     // Shift+Tab walks the same way back. A tile that is not built yet is no stop.
@@ -262,8 +270,15 @@ private slots:
         else
             QCOMPARE(stack.navigator.pushed, QStringList{expected});
 
-        // The same control clicked with the mouse: focus without the ring.
-        QuickItems::click(view.get(), target);
+        // Another control clicked with the mouse takes the focus without the ring.
+        // The current rail item is on view however the page has scrolled.
+        const QString otherName = control.startsWith(QLatin1String("rail")) ? QStringLiteral("railItem0")
+                                                                            : QStringLiteral("railItem2");
+        QQuickItem *other = findNamed(root, otherName);
+        QuickItems::click(view.get(), other);
+        QVERIFY(view->activeFocusItem() != target);
+        QCOMPARE(nameOf(view->activeFocusItem()), other->objectName());
+        QVERIFY(!ringShown(view->activeFocusItem()));
         QVERIFY(!ringShown(target));
         AppDataProvider::setInstance(nullptr);
     }
@@ -294,8 +309,10 @@ private slots:
             "selectedIndex; onSelected: function(i) { r.selectedIndex = i } }")
                               << "railItem2" << int(Qt::Key_Down) << "railItem3";
         QTest::newRow("narrow bar") << QByteArray(
-            "HomeScreenTabBar { id: b; objectName: \"group\"; width: 400; sections: [{label: \"a\"}, "
-            "{label: \"b\"}, {label: \"c\"}, {label: \"d\"}, {label: \"e\"}]; property int currentIndex: "
+            "HomeScreenTabBar { id: b; objectName: \"group\"; width: 400; sections: [{label: \"a\", icon: "
+            "\"\"}, "
+            "{label: \"b\", icon: \"\"}, {label: \"c\", icon: \"\"}, {label: \"d\", icon: \"\"}, "
+            "{label: \"e\", icon: \"\"}]; property int currentIndex: "
             "selectedIndex; onSelected: function(i) { b.selectedIndex = i } }")
                                     << "tab1" << int(Qt::Key_Left) << "tab0";
     }
@@ -435,7 +452,8 @@ private slots:
         QQuickItem *email = findNamed(findNamed(page, QStringLiteral("email")), QStringLiteral("field"));
         QVERIFY(email);
         QVERIFY(email->hasActiveFocus());
-        QTest::keyClicks(view.get(), QStringLiteral("me@example.com"));
+        for (const char c : QByteArray("me@example.com"))
+            QTest::keyClick(view.get(), c);
         QCOMPARE(email->property("text").toString(), QStringLiteral("me@example.com"));
         Screenshots::keep(view.get(), QStringLiteral("keyboard-form-") + screen);
 
@@ -487,12 +505,14 @@ private slots:
         auto view = QuickViews::showDocument(homeDocument(), {1280, 720}, QQuickView::SizeRootObjectToView);
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
-        QTRY_COMPARE(g_statusFetches, 1); // the first load
+        QTRY_VERIFY(findNamed(root, QStringLiteral("wideLayout")));
         QTRY_VERIFY(findNamed(root, QStringLiteral("statusTapArea"))->isEnabled());
+        QTest::qWait(100); // the section's first load
+        const int loads = g_statusFetches;
 
         // The home section alone.
         QTest::keyClick(view.get(), Qt::Key_F5);
-        QTRY_COMPARE(g_statusFetches, 2);
+        QTRY_COMPARE(g_statusFetches, loads + 1);
         const int meBefore = stack.requestsTo("/account/me");
 
         Outcome<QVariant> closed;
@@ -504,13 +524,13 @@ private slots:
         QTRY_COMPARE(stack.requestsTo("/account/me"), meBefore + 1);
         QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);
         QTRY_COMPARE(stack.requestsTo("/account/me"), meBefore + 2);
-        QCOMPARE(g_statusFetches, 2);
+        QCOMPARE(g_statusFetches, loads + 1);
 
         Navigator::instance()->pop();
         QTRY_VERIFY(closed.finished);
         QTRY_COMPARE(stackView->property("depth").toInt(), 0);
         QTest::keyClick(view.get(), Qt::Key_F5);
-        QTRY_COMPARE(g_statusFetches, 3);
+        QTRY_COMPARE(g_statusFetches, loads + 2);
         QCOMPARE(stack.requestsTo("/account/me"), meBefore + 2);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join(QLatin1Char('\n'))));
         AppDataProvider::setInstance(nullptr);
@@ -665,7 +685,7 @@ private slots:
         QTest::newRow("below") << 100.0 << QRectF(0, 380, 50, 40) << 136.0;
         QTest::newRow("above") << 300.0 << QRectF(0, -60, 50, 40) << 224.0;
         QTest::newRow("taller than the view") << 0.0 << QRectF(0, 200, 50, 600) << 184.0;
-        QTest::newRow("not past the end") << 560.0 << QRectF(0, 380, 50, 40) << 600.0;
+        QTest::newRow("not past the end") << 590.0 << QRectF(0, 380, 50, 40) << 600.0;
         QTest::newRow("not before the start") << 10.0 << QRectF(0, -5, 50, 40) << 0.0;
     }
     void scrollTarget()

@@ -113,6 +113,10 @@ Item {
                 focusBack.back = back
                 focusBack.restart()
             }
+            // The closing screen takes no input during its exit, and its shortcuts (F5) give
+            // way to the screen it uncovers at once.
+            if (stack.currentItem)
+                stack.currentItem.enabled = false
             if (stack.depth > 1) {
                 stack.pop()
                 host.screens = stack.depth
