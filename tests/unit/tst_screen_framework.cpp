@@ -437,6 +437,74 @@ private slots:
         }
     }
 
+    // The keyboard's link is drawn on the focus colour wherever it stands: in a heading, in bold
+    // text, in a Japanese phrase, in a table cell; the other links and the text stay as they were.
+    void markdownFocusedLinkIsMarked()
+    {
+        const QColor focus(QStringLiteral("#ffd700"));
+        MarkdownView view;
+        view.setFontPixelSize(14);
+        view.setTitlePixelSize(16);
+        view.setCodeBackground(QColor(QStringLiteral("#eeeeee")));
+        view.setFocusColor(focus);
+        view.setData(QStringLiteral(
+            "## [お知らせの一覧](https://example.com/news)\n\n"
+            "詳しくは**[こちらのページ](https://example.com/more)**をご覧ください。\n\n"
+            "| 項目 | 案内 |\n|---|---|\n| 参加 | [参加方法を見る](https://example.com/join) |\n\n"
+            "`/rtp` のあとで [もう一度](https://example.com/more)\n"));
+        const QStringList targets{QStringLiteral("https://example.com/news"),
+                                  QStringLiteral("https://example.com/more"),
+                                  QStringLiteral("https://example.com/join")};
+        QCOMPARE(view.linkCount(), int(targets.size()));
+        const QString plain = view.html();
+        QVERIFY(!plain.contains(focus.name()));
+
+        // Text by link target, and whether every piece of it is on the focus colour.
+        const auto marked = [&](const QString &html) {
+            QTextDocument doc;
+            doc.setHtml(html);
+            QHash<QString, QString> text;
+            QHash<QString, bool> onFocus;
+            QString unlinked;
+            bool unlinkedOnFocus = false;
+            for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat cf = it.fragment().charFormat();
+                    const bool filled =
+                        cf.background().style() != Qt::NoBrush && cf.background().color() == focus;
+                    if (!cf.isAnchor()) {
+                        unlinked += it.fragment().text();
+                        unlinkedOnFocus = unlinkedOnFocus || filled;
+                        continue;
+                    }
+                    const QString href = cf.anchorHref();
+                    text[href] += JapanesePhrases::withoutJoiners(it.fragment().text());
+                    onFocus[href] = onFocus.value(href, true) && filled;
+                }
+            }
+            return std::make_tuple(text, onFocus, JapanesePhrases::withoutJoiners(unlinked), unlinkedOnFocus);
+        };
+        const auto [plainText, plainFocus, plainUnlinked, plainUnlinkedFocus] = marked(plain);
+        QCOMPARE(plainText.value(targets[0]), QStringLiteral("お知らせの一覧"));
+        QCOMPARE(plainText.value(targets[1]), QStringLiteral("こちらのページもう一度"));
+        QCOMPARE(plainText.value(targets[2]), QStringLiteral("参加方法を見る"));
+        QVERIFY(!plainUnlinkedFocus);
+
+        for (int i = 0; i < targets.size(); ++i) {
+            view.setFocusedLink(i);
+            QCOMPARE(view.focusedLink(), i);
+            const auto [text, onFocus, unlinked, unlinkedFocus] = marked(view.html());
+            QCOMPARE(text, plainText);
+            QCOMPARE(unlinked, plainUnlinked);
+            QVERIFY(!unlinkedFocus);
+            for (const QString &target : targets)
+                QVERIFY2(onFocus.value(target) == (target == targets[i]),
+                         qPrintable(QStringLiteral("%1 with %2 focused").arg(target, targets[i])));
+        }
+        view.setFocusedLink(-1);
+        QCOMPARE(view.html(), plain);
+    }
+
     // --- Picture viewer ---
 
     void viewerStartsOnTheGivenPicture_data()
