@@ -2,6 +2,7 @@
 // warning in every state, show the controller's rows, and their buttons reach the controller.
 
 #include "InstalledTheme.h"
+#include "LoopbackRedirect.h"
 #include "QuickItems.h"
 #include "QuickViews.h"
 #include "RecordingUrlLauncher.h"
@@ -23,10 +24,8 @@
 #include "utils/AppPaths.h"
 
 #include <QColor>
-#include <QHostAddress>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -257,13 +256,8 @@ private slots:
             QVERIFY(visibleTexts(root).contains(QStringLiteral("ブラウザでログインを完了してください")));
             QVERIFY(firstVisibleNamed(root, QStringLiteral("cancelBrowserWait")));
             Screenshots::keep(view.get(), QStringLiteral("account-link-browser-wait"));
-            const QUrl redirect(QUrlQuery(browser.opened.first())
-                                    .queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-            const auto listening = [port = quint16(redirect.port())] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, port);
-                return probe.waitForConnected(2000);
-            };
+            const QUrl authorization = browser.opened.first();
+            const auto listening = [authorization] { return loopbackRedirectListening(authorization); };
             QVERIFY(listening());
 
             QTest::keyClick(view.get(), Qt::Key_Escape);

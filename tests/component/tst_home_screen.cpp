@@ -1,6 +1,7 @@
 // The home screen's gates and layouts, and the views of the sign-in, introduction and rules
 // screens, loaded in a window with their controllers.
 
+#include "LoopbackRedirect.h"
 #include "QuickItems.h"
 #include "RecordingUrlLauncher.h"
 #include "Screenshots.h"
@@ -14,12 +15,10 @@
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
 
-#include <QHostAddress>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -547,13 +546,8 @@ private slots:
                 Screenshots::keep(&host->window, QStringLiteral("login-browser-wait-")
                                                      + QString::fromUtf8(QTest::currentDataTag()));
             }
-            const QUrl redirect(QUrlQuery(browser.opened.first())
-                                    .queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
-            const auto listening = [port = quint16(redirect.port())] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, port);
-                return probe.waitForConnected(2000);
-            };
+            const QUrl authorization = browser.opened.first();
+            const auto listening = [authorization] { return loopbackRedirectListening(authorization); };
             QVERIFY(listening());
 
             if (how == QLatin1String("escape"))
