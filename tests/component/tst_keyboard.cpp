@@ -522,6 +522,10 @@ private slots:
         QTRY_VERIFY(!stackView->property("busy").toBool());
         QTest::keyClick(view.get(), Qt::Key_F5);
         QTRY_COMPARE(stack.requestsTo("/account/me"), meBefore + 1);
+        // A refresh under way takes no second one: Ctrl+R waits until the answer is in.
+        QQuickItem *spinner = findNamed(stackView, QStringLiteral("pullIndicator"));
+        QVERIFY(spinner);
+        QTRY_VERIFY(!spinner->isVisible());
         QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);
         QTRY_COMPARE(stack.requestsTo("/account/me"), meBefore + 2);
         QCOMPARE(g_statusFetches, loads + 1);
