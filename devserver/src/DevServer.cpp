@@ -59,6 +59,29 @@ bool isLoopback(const std::string &address)
     return address == "::1" || address.rfind("127.", 0) == 0 || address.rfind("::ffff:127.", 0) == 0;
 }
 
+std::string lowercase(std::string text)
+{
+    for (auto &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// True when a browser would have asked this server for permission (a CORS preflight, which
+// it never grants) before a page of another origin could send the request: a JSON body
+// type, or the control header. Plain-text, form and multipart posts need no such question.
+bool cannotComeFromAnotherSite(const httplib::Request &req)
+{
+    if (!req.get_header_value(DevServer::controlHeader).empty())
+        return true;
+    const auto type = req.get_header_value("Content-Type");
+    const auto end = type.find(';');
+    const auto first = type.find_first_not_of(" \t");
+    if (first == std::string::npos || first >= end)
+        return false;
+    const auto last = type.find_last_not_of(" \t", end == std::string::npos ? end : end - 1);
+    return lowercase(type.substr(first, last - first + 1)) == "application/json";
+}
+
 // RFC 9112: a request with neither Content-Length nor Transfer-Encoding has no body. The
 // HTTP library would instead read until the client closes or times out, so a bare
 // `curl -X POST` waited ten seconds for a 400.
@@ -213,6 +236,9 @@ void DevServer::handle(const Route &route, Context &ctx)
     case Access::DevPage:
         if (!isLoopback(ctx.remoteAddress()))
             throw ApiError::forbidden("開発用APIはこのマシンからのみ使えます");
+        if (route.access == Access::Dev && !cannotComeFromAnotherSite(ctx.req))
+            throw ApiError::forbidden(std::string("開発用APIには Content-Type: application/json か ")
+                                      + DevServer::controlHeader + " ヘッダーが必要です");
         break;
     case Access::Sync:
     case Access::Account: {

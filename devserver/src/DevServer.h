@@ -14,6 +14,10 @@ class DevServer
 {
 public:
     static constexpr size_t maxRequestBytes = 8 * 1024 * 1024;
+    // A control API call must carry this header (any value) or a JSON body type: a web page
+    // cannot send either to another origin without the browser asking first, and this
+    // server never says yes.
+    static constexpr const char *controlHeader = "X-Dev-Control";
 
     // Opens (and migrates, and seeds when empty) the database.
     DevServer(const std::string &databasePath, ServerSettings settings);

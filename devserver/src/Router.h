@@ -13,7 +13,7 @@ enum class Access {
     Account, // a valid ID token of an account that is not banned
     Sync,    // a valid ID token; banned accounts still get an answer
     Public,  // pages opened in a browser (stand-in OAuth, link completion)
-    Dev,     // control API: loopback callers only
+    Dev,     // control API: loopback callers whose request a web page could not have sent
     DevPage, // stand-in pages a browser opens: loopback callers only
 };
 

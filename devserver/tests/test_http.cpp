@@ -295,7 +295,7 @@ TEST_F(HttpBasics, IdleKeepAliveConnectionsDoNotStallOthers)
     for (int i = 0; i < 16; ++i) {
         auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
         client->set_keep_alive(true);
-        auto reply = client->Get("/dev/health");
+        auto reply = client->Get("/dev/health", {{DevServer::controlHeader, "1"}});
         ASSERT_TRUE(reply);
         ASSERT_EQ(reply->status, 200);
         idle.push_back(std::move(client));
@@ -303,9 +303,59 @@ TEST_F(HttpBasics, IdleKeepAliveConnectionsDoNotStallOthers)
     httplib::Client fresh("127.0.0.1", port);
     // Far below the server's keep-alive time-out, so a queued request would miss it.
     fresh.set_read_timeout(3, 0);
-    const auto reply = fresh.Get("/dev/health");
+    const auto reply = fresh.Get("/dev/health", {{DevServer::controlHeader, "1"}});
     ASSERT_TRUE(reply) << httplib::to_string(reply.error());
     EXPECT_EQ(reply->status, 200);
+}
+
+TEST_F(HttpBasics, ControlApiRefusesWhatAWebPageCouldSend)
+{
+    const auto token = signIn("target");
+    const auto banned = [&] { return post("/auth/sync", token, {{"udid", "fp-1"}}).json["is_banned"]; };
+    struct Row
+    {
+        const char *name;
+        std::string headers;
+        std::string body;
+        const char *status;
+    };
+    const std::string multipart = "--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--x--\r\n";
+    // What a form, a beacon or a fetch() without a preflight can send, and what they cannot.
+    const std::vector<Row> rows = {
+        {"plain text", "Content-Type: text/plain\r\n", "{}", "HTTP/1.1 403"},
+        {"form", "Content-Type: application/x-www-form-urlencoded\r\n", "a=1", "HTTP/1.1 403"},
+        {"multipart form", "Content-Type: multipart/form-data; boundary=x\r\n", multipart, "HTTP/1.1 403"},
+        {"no type", "", "{}", "HTTP/1.1 403"},
+        {"JSON lookalike", "Content-Type: application/json-seq\r\n", "{}", "HTTP/1.1 403"},
+        {"JSON as a parameter", "Content-Type: text/plain; a=application/json\r\n", "{}", "HTTP/1.1 403"},
+        {"JSON", "Content-Type: application/json\r\n", "{}", "HTTP/1.1 200"},
+        {"JSON with charset, any case", "Content-Type:  Application/JSON ; charset=utf-8\r\n", "{}",
+         "HTTP/1.1 200"},
+        {"plain text with the control header", "Content-Type: text/plain\r\nX-Dev-Control: 1\r\n", "{}",
+         "HTTP/1.1 200"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto answer =
+            rawExchange(port, "POST /dev/accounts/target/ban HTTP/1.1\r\nHost: 127.0.0.1\r\n" + row.headers
+                                  + "Content-Length: " + std::to_string(row.body.size())
+                                  + "\r\nConnection: close\r\n\r\n" + row.body);
+        ASSERT_EQ(answer.substr(0, 12), row.status) << answer;
+        if (std::string(row.status) == "HTTP/1.1 403") {
+            EXPECT_NE(answer.find("\"error\":\"forbidden\""), std::string::npos) << answer;
+            EXPECT_EQ(banned(), false) << "a refused call changes nothing";
+        } else {
+            EXPECT_EQ(banned(), true);
+            ASSERT_EQ(request("DELETE", "/dev/accounts/target/ban").status, 200);
+        }
+    }
+
+    // Reads too; the stand-in pages a browser opens stay open to it.
+    httplib::Client client("127.0.0.1", port);
+    EXPECT_EQ(client.Get("/dev/health")->status, 403);
+    EXPECT_EQ(client.Get("/dev/health", {{DevServer::controlHeader, "yes"}})->status, 200);
+    EXPECT_EQ(client.Get("/dev/billing/target")->status, 200);
+    EXPECT_EQ(client.Get("/dev/discord-invite")->status, 200);
 }
 
 TEST_F(HttpBasics, ARequestWithoutABodyIsAnsweredAtOnce)
