@@ -1,5 +1,6 @@
 // The identity client against the Firebase Auth Emulator of the local stack.
 #include "../../unit/transport/TaskRunner.h"
+#include "../support/StackPorts.h"
 #include "MemorySecureStore.h"
 #include "TestSupport.h"
 
@@ -20,15 +21,9 @@
 
 namespace {
 
-int authPort()
-{
-    const int port = qEnvironmentVariableIntValue("VELLIX_E2E_AUTH_PORT");
-    return port > 0 ? port : 9099;
-}
-
 QString authBase()
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(authPort());
+    return QStringLiteral("http://127.0.0.1:%1").arg(E2e::authPort());
 }
 
 const QString projectId = QStringLiteral("demo-vellix");
@@ -140,6 +135,10 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY2(E2e::authPort() > 0, "no stack.env: run through ctest with the stack fixture");
+    }
     void init()
     {
         _log.emplace();

@@ -111,8 +111,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT") > 0,
-                 "run through ctest with the stack fixture");
+        QVERIFY2(E2e::devserverPort() > 0 && E2e::authPort() > 0,
+                 "no stack.env: run through ctest with the stack fixture");
     }
 
     void init()

@@ -1,6 +1,7 @@
 // The configured Google and Apple sign-ins against the devserver's stand-in OAuth pages of the
 // local stack. The test plays the browser: it loads the consent form and sends it back allowed.
 
+#include "../support/StackPorts.h"
 #include "TestSupport.h"
 #include "constants.h"
 #include "platform/Platform.h"
@@ -65,9 +66,12 @@ public:
     int finalStatus = 0;
     QString finalPage;
     QString failure;
+    int redirectPort = 0; // where the flow waited for the answer
 
     bool openUrl(const QUrl &url, bool = false) override
     {
+        redirectPort = QUrl(QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded))
+                           .port();
         QNetworkReply *form = _network.get(QNetworkRequest(url));
         connect(form, &QNetworkReply::finished, this, [this, form, url] {
             form->deleteLater();
@@ -116,10 +120,13 @@ private:
     int _devserverPort = 0;
 
     // The configured settings, pointed at the stack's devserver instead of the default port.
+    // The answer comes back on a free loopback port: a running app may hold the configured one
+    // (the unit tests check that one).
     DesktopOAuthFlow::Settings onStack(DesktopOAuthFlow::Settings s) const
     {
         s.authorizationUrl.setPort(_devserverPort);
         s.tokenUrl.setPort(_devserverPort);
+        s.port = 0;
         return s;
     }
 
@@ -134,9 +141,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        _devserverPort = qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT");
-        QVERIFY2(_devserverPort > 0,
-                 "VELLIX_E2E_DEVSERVER_PORT is not set: run through ctest with the stack fixture");
+        _devserverPort = E2e::devserverPort();
+        QVERIFY2(_devserverPort > 0, "no stack.env: run through ctest with the stack fixture");
         QCOMPARE(QString::fromUtf8(constants::profile), QStringLiteral("dev"));
     }
 
@@ -184,8 +190,10 @@ private Q_SLOTS:
         QTRY_COMPARE(_browser->finalStatus, 200);
         QVERIFY(_browser->finalPage.contains(QStringLiteral("ログインが完了しました")));
         QVERIFY(!_browser->finalPage.contains(out.tokens->idToken));
+        // The loopback port is closed again.
+        QVERIFY(_browser->redirectPort > 0);
         QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, OAuthSignIns::googleLoopbackPort));
+        QVERIFY(probe.listen(QHostAddress::LocalHost, quint16(_browser->redirectPort)));
     }
 
     void appleSignIn()
@@ -201,8 +209,9 @@ private Q_SLOTS:
         QCOMPARE(claims.value(QStringLiteral("aud")).toString(), QString::fromUtf8(constants::appleClientId));
         QCOMPARE(claims.value(QStringLiteral("email")).toString(), email);
         QTRY_COMPARE(_browser->finalStatus, 200);
+        QVERIFY(_browser->redirectPort > 0);
         QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, OAuthSignIns::appleLoopbackPort));
+        QVERIFY(probe.listen(QHostAddress::LocalHost, quint16(_browser->redirectPort)));
     }
 };
 

@@ -1,5 +1,7 @@
 // Drives the running local stack the way the application does: the identity emulator
 // signs the user in, devserver knows the user by the emulator's ID token.
+#include "../support/StackPorts.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -13,14 +15,18 @@ using Json = nlohmann::json;
 
 namespace {
 
-int envPort(const char *name, int fallback)
-{
-    const char *value = std::getenv(name);
-    return value ? std::atoi(value) : fallback;
-}
+const int devserverPort = E2e::devserverPort();
+const int authPort = E2e::authPort();
 
-const int devserverPort = envPort("VELLIX_E2E_DEVSERVER_PORT", 8790);
-const int authPort = envPort("VELLIX_E2E_AUTH_PORT", 9099);
+// Without the fixture's stack.env every call would fail with a less helpful message.
+class KnownStack : public ::testing::Environment
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(devserverPort > 0 && authPort > 0) << "no stack.env: run through ctest with the stack fixture";
+    }
+};
+const auto *knownStack = ::testing::AddGlobalTestEnvironment(new KnownStack);
 
 std::string uniqueSuffix()
 {

@@ -59,7 +59,9 @@ private:
 
     int devPost(const QString &path)
     {
-        QNetworkReply *reply = _net.post(QNetworkRequest(QUrl(backendBase() + path)), QByteArray());
+        QNetworkRequest request(QUrl(backendBase() + path));
+        request.setRawHeader("X-Dev-Control", "1");
+        QNetworkReply *reply = _net.post(request, QByteArray());
         (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
@@ -69,8 +71,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT") > 0,
-                 "run through ctest with the stack fixture");
+        QVERIFY2(E2e::devserverPort() > 0 && E2e::authPort() > 0,
+                 "no stack.env: run through ctest with the stack fixture");
     }
     void init()
     {

@@ -4,6 +4,7 @@
 // the stand-in consent pages, the control API, and the emulator's out-of-band codes.
 
 #include "MemorySecureStore.h"
+#include "StackPorts.h"
 #include "platform/PlatformInterfaces.h"
 #include "platform/SecureStore.h"
 #include "services/AuthService.h"
@@ -29,12 +30,11 @@ namespace E2e {
 
 inline QString authBase()
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(qEnvironmentVariableIntValue("VELLIX_E2E_AUTH_PORT"));
+    return QStringLiteral("http://127.0.0.1:%1").arg(authPort());
 }
 inline QString backendBase()
 {
-    return QStringLiteral("http://127.0.0.1:%1")
-        .arg(qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT"));
+    return QStringLiteral("http://127.0.0.1:%1").arg(devserverPort());
 }
 inline QUrl identityToolkit()
 {
@@ -104,7 +104,8 @@ struct Reply
     QJsonObject json;
 };
 
-// One request to the stack, waited for.
+// One request to the stack, waited for. The JSON body type also lets it through the control
+// API's check against requests from web pages.
 inline Reply request(QNetworkAccessManager &net, const QByteArray &method, const QUrl &url,
                      const QJsonObject &body = {})
 {
@@ -164,14 +165,15 @@ inline bool verifyEmailOutOfBand(QNetworkAccessManager &net, const QString &proj
     return request(net, "GET", QUrl(link)).status == 200;
 }
 
-// The configured Google sign-in, pointed at the stack's devserver, with a time limit.
+// The configured Google sign-in, pointed at the stack's devserver, with a time limit. The answer
+// comes back on a free loopback port rather than the configured one, which a running app may hold.
 inline AuthService::TokenSource googleOnStack(std::shared_ptr<DesktopOAuthFlow> *keep,
                                               std::chrono::milliseconds limit)
 {
     DesktopOAuthFlow::Settings s = OAuthSignIns::desktopGoogleSettings({});
-    const int port = qEnvironmentVariableIntValue("VELLIX_E2E_DEVSERVER_PORT");
-    s.authorizationUrl.setPort(port);
-    s.tokenUrl.setPort(port);
+    s.authorizationUrl.setPort(devserverPort());
+    s.tokenUrl.setPort(devserverPort());
+    s.port = 0;
     s.timeLimit = limit;
     *keep = std::make_shared<DesktopOAuthFlow>(s);
     DesktopOAuthFlow *flow = keep->get();
