@@ -26,6 +26,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -271,6 +272,13 @@ private slots:
         QFETCH(bool, seeded);
         QFETCH(bool, picture);
         TestSupport::LogCapture log;
+        // A head service of the test's own that has no pictures: the configured address may
+        // well answer on a developer's machine.
+        ScriptedHttpServer heads;
+        QVERIFY(heads.listen());
+        heads.setHandler([](const ScriptedRequest &) { return ScriptedAnswer::json(404, "{}"); });
+        MinecraftSkinService::setServiceBase(heads.baseUrl());
+        const auto restore = qScopeGuard([] { MinecraftSkinService::setServiceBase({}); });
         if (seeded) {
             const QString path =
                 ImageCache::instance()->filePath(QString::fromLatin1(MinecraftSkinService::headCacheName),
@@ -300,6 +308,7 @@ private slots:
         QCOMPARE(image->isVisible(), picture);
         QCOMPARE(placeholder->isVisible(), !picture);
         QCOMPARE(placeholder->width(), 28.0);
+        QCOMPARE(!heads.requests().isEmpty(), !uuid.isEmpty() && !seeded);
         if (picture) {
             const int expected = qMin(128, qRound(28 * view.devicePixelRatio()));
             QCOMPARE(static_cast<RoundedImage *>(image)->image().width(), expected);

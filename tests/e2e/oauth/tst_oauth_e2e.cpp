@@ -70,8 +70,8 @@ public:
 
     bool openUrl(const QUrl &url, bool = false) override
     {
-        redirectPort = QUrl(QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded))
-                           .port();
+        redirectPort =
+            QUrl(QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded)).port();
         QNetworkReply *form = _network.get(QNetworkRequest(url));
         connect(form, &QNetworkReply::finished, this, [this, form, url] {
             form->deleteLater();

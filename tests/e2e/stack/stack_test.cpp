@@ -23,7 +23,8 @@ class KnownStack : public ::testing::Environment
 {
     void SetUp() override
     {
-        ASSERT_TRUE(devserverPort > 0 && authPort > 0) << "no stack.env: run through ctest with the stack fixture";
+        ASSERT_TRUE(devserverPort > 0 && authPort > 0)
+            << "no stack.env: run through ctest with the stack fixture";
     }
 };
 const auto *knownStack = ::testing::AddGlobalTestEnvironment(new KnownStack);
