@@ -15,6 +15,11 @@ public:
     bool armed() const { return _bearer.armed(); }
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
+signals:
+    // A redirect hop that would have taken the token to another origin was refused; the
+    // address is the hop's target.
+    void redirectStopped(const QUrl &url);
+
 private:
     FirstRequestBearer _bearer;
 };

@@ -12,6 +12,7 @@ bool FirstRequestAuthorizer::authorizeFirstRequest(QObject *profile, const QUrl 
         return false;
     auto *interceptor = new BearerInterceptor(own);
     interceptor->arm(page, token);
+    connect(interceptor, &BearerInterceptor::redirectStopped, this, &FirstRequestAuthorizer::redirectStopped);
     own->setUrlRequestInterceptor(interceptor);
     return true;
 }

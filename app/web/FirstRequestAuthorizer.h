@@ -22,4 +22,9 @@ public:
     // and a page without a host. The interceptor belongs to the profile, so it lives exactly as
     // long as the profile it serves.
     bool authorizeFirstRequest(QObject *profile, const QUrl &page, const QString &token) override;
+
+signals:
+    // The page's first navigation was redirected to another origin and stopped there so the
+    // token would not go along; the view loads `url` afresh.
+    void redirectStopped(const QUrl &url);
 };

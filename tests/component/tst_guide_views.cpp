@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/PlatformInterfaces.h"
 #include "screens/SlimechunkViewer.h"
+#include "services/AuthService.h"
 #include "transport/ScriptedHttpServer.h"
 #include "utils/AppPaths.h"
 
@@ -22,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWebEngineProfile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +34,40 @@ using QuickItems::emitClicked;
 using QuickItems::findNamed;
 using QuickItems::onlyVisibleNamed;
 using QuickItems::visibleTexts;
+
+ScriptedAnswer htmlAnswer(const QByteArray &html)
+{
+    ScriptedAnswer a = ScriptedAnswer::json(200, html);
+    a.contentType = "text/html";
+    return a;
+}
+
+// A loopback port that nothing listens on: taken, then given back.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+QCoro::Task<QString> answerToken(QString token)
+{
+    co_return token;
+}
+
+// Hands out "tok-1", "tok-2", ... and records whether each call forced a refresh.
+struct ScriptedTokens
+{
+    QList<bool> forced;
+    SlimechunkViewer::TokenSource source()
+    {
+        return [this](bool force) {
+            forced << force;
+            return answerToken(QStringLiteral("tok-%1").arg(forced.size()));
+        };
+    }
+};
 
 } // namespace
 
@@ -103,7 +139,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(view.get()));
             QVERIFY(visibleTexts(view->rootObject()).contains(title));
             if (makesWebView)
-                QTRY_VERIFY(onlyVisibleNamed(view->rootObject(), QStringLiteral("webView")));
+                QTRY_VERIFY(findNamed(view->rootObject(), QStringLiteral("webView")));
             else
                 QTest::qWait(50);
         }
@@ -202,27 +238,248 @@ private slots:
 
     void slimePageOpensWithTheToken()
     {
-        // A signed-in user: the view's controller gets a token, and the web view it makes is
-        // pointed at the page only once the token is on that view's own profile.
+        // A signed-in user: the view's controller gets a token from the identity service, and
+        // the web view it makes is pointed at the page only once the token is on that view's
+        // own profile.
         MemoryIdentityProvider identity;
         identity.current = IdentityUser{"uid-a", "a@example.com", true, false, {"password"}};
         PlatformRegistry registry;
         QVERIFY(registry.add(QStringLiteral("firebase_auth"), &identity));
         Platform::setRegistry(&registry);
+        ScriptedHttpServer backend;
+        QVERIFY(backend.listen());
+        backend.setHandler([](const ScriptedRequest &) { return htmlAnswer("<p>slime</p>"); });
         TestSupport::LogCapture log;
         {
-            auto view = load(QStringLiteral("screens/SlimechunkViewer"));
+            SlimechunkViewer viewer([](bool force) { return AuthService::instance().getIdToken(force); },
+                                    QUrl(backend.baseUrl()));
+            auto view = load(QStringLiteral("screens/SlimechunkViewer"),
+                             {{"controller", QVariant::fromValue<QObject *>(&viewer)}});
             QCOMPARE(view->status(), QQuickView::Ready);
             QQuickItem *root = view->rootObject();
             QTRY_VERIFY(findNamed(root, "webView"));
+            QCOMPARE(findNamed(root, "webView")->property("url").toUrl(),
+                     QUrl(backend.baseUrl() + "/slime.php"));
+            QTRY_VERIFY_WITH_TIMEOUT(!backend.requests().isEmpty(), 20000);
+            QVERIFY(backend.requests().first().header("Authorization").startsWith("Bearer "));
             QVERIFY(!findNamed(root, "failedView")->isVisible());
-            QCOMPARE(
-                findNamed(root, "webView")->property("url").toUrl(),
-                QUrl(QString::fromUtf8(constants::apiBaseUrl)).resolved(QUrl(QStringLiteral("/slime.php"))));
         }
         Platform::setRegistry(&_registry);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
         QVERIFY(!log.contains(QStringLiteral("refused")));
+    }
+
+    // The backend is down: the page cannot load. The screen shows its own error state, never the
+    // engine's page, and "再試行" starts again with a fresh token.
+    void slimePageThatDoesNotLoad()
+    {
+        const quint16 port = closedPort();
+        QVERIFY(port != 0);
+        ScriptedTokens tokens;
+        SlimechunkViewer viewer(tokens.source(), QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+        TestSupport::LogCapture log;
+        {
+            auto view = load(QStringLiteral("screens/SlimechunkViewer"),
+                             {{"controller", QVariant::fromValue<QObject *>(&viewer)}});
+            QQuickItem *root = view->rootObject();
+            QTRY_VERIFY_WITH_TIMEOUT(findNamed(root, "failedView")->isVisible(), 20000);
+            QVERIFY(visibleTexts(root).contains(QStringLiteral("ページを読み込めませんでした")));
+            QVERIFY(!onlyVisibleNamed(root, "webView"));
+            QVERIFY(!findNamed(root, "tokenIndicator")->isVisible());
+            QCOMPARE(tokens.forced, QList<bool>{false});
+
+            // The backend is back.
+            ScriptedHttpServer backend;
+            QVERIFY(backend.listen(port));
+            backend.setHandler([](const ScriptedRequest &) { return htmlAnswer("<p>slime</p>"); });
+            emitClicked(onlyVisibleNamed(root, "retryButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(!backend.requests().isEmpty(), 20000);
+            QCOMPARE(backend.requests().first().header("Authorization"), QByteArray("Bearer tok-2"));
+            QTRY_VERIFY(onlyVisibleNamed(root, "webView"));
+            QVERIFY(!findNamed(root, "failedView")->isVisible());
+            QCOMPARE(tokens.forced, (QList<bool>{false, true}));
+        }
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
+
+    // The web page screen: an address it refuses, and one whose server does not answer, each
+    // show the error state instead of a spinner or the engine's page; "再試行" loads again.
+    void webPageFailures()
+    {
+        TestSupport::LogCapture log;
+        {
+            auto view = load(QStringLiteral("screens/WebViewScreen"),
+                             {{"title", "ガイド"}, {"url", "file:///etc/passwd"}});
+            QQuickItem *root = view->rootObject();
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+            QVERIFY(onlyVisibleNamed(root, "refusedView"));
+            QVERIFY(visibleTexts(root).contains(QStringLiteral("このページは開けません")));
+            QVERIFY(!onlyVisibleNamed(root, "webPageIndicator"));
+            emitClicked(onlyVisibleNamed(root, "retryButton"));
+            QVERIFY(onlyVisibleNamed(root, "refusedView"));
+            QTest::qWait(100);
+            QVERIFY(!findNamed(root, "webView"));
+        }
+        const quint16 port = closedPort();
+        QVERIFY(port != 0);
+        {
+            const QString address = QStringLiteral("http://127.0.0.1:%1/guide").arg(port);
+            auto view =
+                load(QStringLiteral("screens/WebViewScreen"), {{"title", "ガイド"}, {"url", address}});
+            QQuickItem *root = view->rootObject();
+            QTRY_VERIFY_WITH_TIMEOUT(onlyVisibleNamed(root, "failedView"), 20000);
+            QVERIFY(visibleTexts(root).contains(QStringLiteral("ページを読み込めませんでした")));
+            QVERIFY(!onlyVisibleNamed(root, "webView"));
+            QVERIFY(!onlyVisibleNamed(root, "webPageIndicator"));
+            // The engine's own error page stays off.
+            QObject *settings = findNamed(root, "webView")->property("settings").value<QObject *>();
+            QCOMPARE(settings->property("errorPageEnabled").toBool(), false);
+
+            ScriptedHttpServer site;
+            QVERIFY(site.listen(port));
+            site.setHandler(
+                [](const ScriptedRequest &) { return htmlAnswer("<title>guide</title><p>ok</p>"); });
+            emitClicked(onlyVisibleNamed(root, "retryButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(onlyVisibleNamed(root, "webView"), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(findNamed(root, "webView")->property("title").toString(),
+                                      QStringLiteral("guide"), 20000);
+            QVERIFY(!findNamed(root, "failedView")->isVisible());
+            QCOMPARE(site.requests().first().target, QByteArray("/guide"));
+        }
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
+
+    // Keys the page does not use come back to the screen even while the page has the focus:
+    // Escape goes up to whatever closes the screen (the navigator's stack); where nothing
+    // takes it (as in the map section), the focus leaves the page. F5 loads the page again.
+    void keysLeaveThePage_data()
+    {
+        QTest::addColumn<bool>("closes"); // something above the screen takes Escape
+        QTest::newRow("pushed screen") << true;
+        QTest::newRow("nothing to close") << false;
+    }
+    void keysLeaveThePage()
+    {
+        QFETCH(bool, closes);
+        ScriptedHttpServer site;
+        QVERIFY(site.listen());
+        // The page notes each key it sees and uses none of them.
+        site.setHandler([](const ScriptedRequest &) {
+            return htmlAnswer(
+                "<title>ready</title><body><script>"
+                "document.addEventListener('keydown', e => { document.title = 'key ' + e.key; });"
+                "</script></body>");
+        });
+        const QByteArray qml = "import QtQuick\nimport Zelora\n"
+                               "FocusScope { id: root; width: 800; height: 600\n"
+                               "  property int escapes: 0\n"
+                               + QByteArray(closes ? "  Keys.onEscapePressed: root.escapes++\n" : "")
+                               + "  WebViewScreen { anchors.fill: parent; focus: true; title: \"ガイド\"\n"
+                                 "    url: \""
+                               + site.baseUrl().toUtf8() + "/page\" } }\n";
+        TestSupport::LogCapture log;
+        {
+            auto view = QuickViews::showDocument(qml, QSize(800, 600), QQuickView::SizeViewToRootObject);
+            QVERIFY(view);
+            QQuickItem *root = view->rootObject();
+            QTRY_VERIFY_WITH_TIMEOUT(findNamed(root, "webView"), 20000);
+            QQuickItem *web = findNamed(root, "webView");
+            QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("ready"), 20000);
+            const auto focusInPage = [&] {
+                QQuickItem *focused = view->activeFocusItem();
+                return focused && (focused == web || web->isAncestorOf(focused));
+            };
+            QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(400, 300));
+            QTRY_VERIFY(focusInPage());
+
+            QTest::keyClick(view.get(), Qt::Key_F5);
+            QTRY_COMPARE(web->property("title").toString(), QStringLiteral("key F5"));
+            QTRY_VERIFY_WITH_TIMEOUT(site.requests().size() >= 2, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("ready"), 20000);
+
+            QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(400, 300));
+            QTRY_VERIFY(focusInPage());
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+            QTRY_COMPARE(web->property("title").toString(), QStringLiteral("key Escape"));
+            if (closes) {
+                QTRY_COMPARE(root->property("escapes").toInt(), 1);
+            } else {
+                // Back to the screen's own controls, before the page in the Tab order.
+                QTRY_COMPARE(view->activeFocusItem(), findNamed(root, "appBarBack"));
+            }
+        }
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
+
+    // The backend answers the page with a redirect. The web engine keeps the token header on
+    // every hop of that navigation, so a hop to another origin is stopped and loaded afresh:
+    // the token never leaves the backend's origin, and the user still lands on the target.
+    void slimeTokenStaysOffRedirects_data()
+    {
+        // Backend answers "<path> <status> <location>"; {other} is a second origin on this
+        // machine, {localhost} the backend under the name localhost.
+        QTest::addColumn<QStringList>("hops");
+        QTest::newRow("302 to another origin") << QStringList{"/slime.php 302 {other}/landing"};
+        QTest::newRow("307 to another origin") << QStringList{"/slime.php 307 {other}/landing"};
+        QTest::newRow("301 to another origin") << QStringList{"/slime.php 301 {other}/landing"};
+        QTest::newRow("same origin, then another")
+            << QStringList{"/slime.php 302 /next.php", "/next.php 307 {other}/landing"};
+        QTest::newRow("localhost for 127.0.0.1") << QStringList{"/slime.php 302 {localhost}/landing"};
+        QTest::newRow("same origin only") << QStringList{"/slime.php 302 /landing"};
+    }
+    void slimeTokenStaysOffRedirects()
+    {
+        QFETCH(QStringList, hops);
+        ScriptedHttpServer other;
+        QVERIFY(other.listen());
+        ScriptedHttpServer backend;
+        QVERIFY(backend.listen());
+        const QString localhost =
+            backend.baseUrl().replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+        QHash<QByteArray, std::pair<int, QByteArray>> redirects;
+        for (QString hop : hops) {
+            hop.replace(QStringLiteral("{other}"), other.baseUrl())
+                .replace(QStringLiteral("{localhost}"), localhost);
+            const QStringList w = hop.split(' ');
+            redirects.insert(w[0].toUtf8(), {w[1].toInt(), w[2].toUtf8()});
+        }
+        const auto serve = [redirects](const ScriptedRequest &r) {
+            const auto it = redirects.find(r.target);
+            if (it == redirects.end())
+                return htmlAnswer("<title>landing</title><p>here</p>");
+            ScriptedAnswer a = ScriptedAnswer::json(it->first, {});
+            a.contentType = "text/html";
+            a.headers = {{"Location", it->second}};
+            return a;
+        };
+        backend.setHandler(serve);
+        other.setHandler(serve);
+
+        ScriptedTokens tokens;
+        SlimechunkViewer viewer(tokens.source(), QUrl(backend.baseUrl()));
+        TestSupport::LogCapture log;
+        {
+            auto view = load(QStringLiteral("screens/SlimechunkViewer"),
+                             {{"controller", QVariant::fromValue<QObject *>(&viewer)}});
+            QQuickItem *root = view->rootObject();
+            QTRY_VERIFY_WITH_TIMEOUT(findNamed(root, "webView"), 20000);
+            QQuickItem *web = findNamed(root, "webView");
+            QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("landing"), 20000);
+            QVERIFY(!findNamed(root, "failedView")->isVisible());
+            QVERIFY(web->property("url").toString().endsWith(QStringLiteral("/landing")));
+        }
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+
+        QCOMPARE(backend.requests().first().target, QByteArray("/slime.php"));
+        QCOMPARE(backend.requests().first().header("Authorization"), QByteArray("Bearer tok-1"));
+        const QByteArray backendHost = QUrl(backend.baseUrl()).authority().toUtf8();
+        // The page and its same-origin hops only.
+        for (const auto &r : backend.requests())
+            if (!r.header("Authorization").isEmpty())
+                QCOMPARE(r.header("Host"), backendHost);
+        for (const auto &r : other.requests())
+            QVERIFY2(r.header("Authorization").isEmpty(), r.target.constData());
+        QCOMPARE(tokens.forced, QList<bool>{false});
     }
 
     void slimeTokenReachesOnlyThePageRequest()

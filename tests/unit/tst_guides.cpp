@@ -17,6 +17,7 @@
 #include "transport/ScriptedHttpServer.h"
 #include "widgets/CommandsContent.h"
 #include "widgets/RulesContent.h"
+#include "widgets/WebPage.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -383,69 +384,128 @@ private slots:
 
     void slimeTokenGoesOnceToTheWebModule()
     {
-        ScriptedTokens tokens{{"<fail>", "tok"}, {}};
+        ScriptedTokens tokens{{"<fail>", "tok", "tok2", "tok3"}, {}};
         SlimechunkViewer viewer(tokens.source(), kBackend);
         RecordingAuthorizer web;
         QObject profile;
         QTRY_COMPARE(viewer.state(), SlimechunkViewer::Failed);
+        QCOMPARE(viewer.failureText(), QStringLiteral("認証情報を取得できませんでした"));
         QVERIFY(!viewer.attachProfile(&profile, &web)); // no token to give
+        QCOMPARE(viewer.state(), SlimechunkViewer::Failed);
         viewer.retry();
         QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
 
-        // Not the web module's object: nothing is handed over.
-        QObject notAnAuthorizer;
-        QVERIFY(!viewer.attachProfile(&profile, &notAnAuthorizer));
-        QVERIFY(!viewer.attachProfile(&profile, nullptr));
-        QVERIFY(web.calls.isEmpty());
-
-        // A refused profile keeps the token for the view's own one.
-        web.accept = false;
-        QVERIFY(!viewer.attachProfile(&profile, &web));
-        web.accept = true;
         QVERIFY(viewer.attachProfile(&profile, &web));
         const QString handed = QStringLiteral("http://127.0.0.1:8790/slime.php tok");
-        QCOMPARE(web.calls, (QStringList{handed, handed}));
-
+        QCOMPARE(web.calls, QStringList{handed});
         // Once given, the token is gone from the controller.
         QVERIFY(!viewer.attachProfile(&profile, &web));
-        QCOMPARE(web.calls.size(), 2);
+        QCOMPARE(web.calls.size(), 1);
         QCOMPARE(viewer.state(), SlimechunkViewer::Page);
+
+        // A view that cannot take the token would stay empty: the screen fails instead, and
+        // "再試行" starts again with a fresh token.
+        viewer.refresh();
+        QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
+        web.accept = false;
+        QVERIFY(!viewer.attachProfile(&profile, &web));
+        QCOMPARE(viewer.state(), SlimechunkViewer::Failed);
+        QCOMPARE(viewer.failureText(), QStringLiteral("認証情報を取得できませんでした"));
+        QVERIFY(!viewer.attachProfile(&profile, &web)); // the token went with the failure
+        viewer.retry();
+        QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
+        // Not the web module's object: nothing is handed over, and the screen fails too.
+        QObject notAnAuthorizer;
+        QVERIFY(!viewer.attachProfile(&profile, &notAnAuthorizer));
+        QCOMPARE(viewer.state(), SlimechunkViewer::Failed);
+        QCOMPARE(web.calls.size(), 2);
+        QCOMPARE(tokens.forced, (QList<bool>{false, true, false, true}));
+    }
+
+    void slimePageFailureAndRefresh()
+    {
+        ScriptedTokens tokens{{"tok", "tok2", "tok3"}, {}};
+        SlimechunkViewer viewer(tokens.source(), kBackend);
+        QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
+        QSignalSpy changed(&viewer, &SlimechunkViewer::changed);
+        viewer.pageFailed();
+        QCOMPARE(viewer.state(), SlimechunkViewer::Failed);
+        QCOMPARE(viewer.failureText(), QStringLiteral("ページを読み込めませんでした"));
+        QCOMPARE(changed.count(), 1);
+        viewer.pageFailed(); // only a shown page fails
+        QCOMPARE(changed.count(), 1);
+        // F5 on the failed page is "再試行": a forced fresh token.
+        viewer.refresh();
+        QCOMPARE(viewer.state(), SlimechunkViewer::Waiting);
+        QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
+        // F5 on a shown page asks for a token again, without forcing.
+        viewer.refresh();
+        QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
+        QCOMPARE(tokens.forced, (QList<bool>{false, true, false}));
     }
 
     void bearerGoesOnlyWithTheFirstPageRequest_data()
     {
-        // Requests in the order the page makes them; the column says which got the header.
-        QTest::addColumn<QStringList>("requests"); // "<url>|main" or "<url>|sub"
-        QTest::addColumn<QList<bool>>("carries");
+        // Requests in the order the engine asks about them; the column says which got the
+        // header ('+'), which were stopped ('x') and which went as they were ('-').
+        QTest::addColumn<QStringList>("requests"); // "<url>|main", "<url>|sub", "<url>|hop" (a redirect)
+        QTest::addColumn<QString>("outcomes");
         const QString page = QStringLiteral("http://127.0.0.1:8790/slime.php");
         QTest::newRow("page, then its own resources")
-            << QStringList{page + "|main", "http://127.0.0.1:8790/slime.js|sub", page + "|main"}
-            << QList<bool>{true, false, false};
+            << QStringList{page + "|main", "http://127.0.0.1:8790/slime.js|sub", page + "|main"} << "+--";
         QTest::newRow("another origin first gets nothing")
             << QStringList{"http://127.0.0.1:9999/slime.php|main", "https://127.0.0.1:8790/slime.php|main",
                            page + "|main"}
-            << QList<bool>{false, false, true};
+            << "--+";
         QTest::newRow("same origin, other path")
-            << QStringList{"http://127.0.0.1:8790/map/|main", page + "|main"} << QList<bool>{false, true};
-        QTest::newRow("page as a sub-frame")
-            << QStringList{page + "|sub", page + "|main"} << QList<bool>{false, true};
-        QTest::newRow("query on the page") << QStringList{page + "?seed=1|main"} << QList<bool>{true};
+            << QStringList{"http://127.0.0.1:8790/map/|main", page + "|main"} << "-+";
+        QTest::newRow("page as a sub-frame") << QStringList{page + "|sub", page + "|main"} << "-+";
+        QTest::newRow("query on the page") << QStringList{page + "?seed=1|main"} << "+";
         QTest::newRow("other host name of the same machine")
-            << QStringList{"http://localhost:8790/slime.php|main"} << QList<bool>{false};
+            << QStringList{"http://localhost:8790/slime.php|main"} << "-";
+
+        // The engine keeps the header on each hop of the navigation that carried it.
+        QTest::newRow("redirect to another origin")
+            << QStringList{page + "|main", "http://127.0.0.1:9999/land|hop"} << "+x";
+        QTest::newRow("redirect to another scheme")
+            << QStringList{page + "|main", "https://127.0.0.1:8790/slime.php|hop"} << "+x";
+        QTest::newRow("redirect to localhost")
+            << QStringList{page + "|main", "http://localhost:8790/slime.php|hop"} << "+x";
+        QTest::newRow("same origin, then another")
+            << QStringList{page + "|main", "http://127.0.0.1:8790/slime2.php|hop", "http://evil.test/|hop"}
+            << "+-x";
+        QTest::newRow("same origin only")
+            << QStringList{page + "|main", "http://127.0.0.1:8790/slime2.php|hop",
+                           "http://127.0.0.1:8790/slime.js|sub"}
+            << "+--";
+        // A later navigation of the page starts without the header: its redirects are its own.
+        QTest::newRow("later navigation redirects away")
+            << QStringList{page + "|main", "http://127.0.0.1:8790/go|main", "http://127.0.0.1:9999/|hop"}
+            << "+--";
+        // A redirect into the page is not the page's own first request.
+        QTest::newRow("redirect into the page")
+            << QStringList{"http://127.0.0.1:9999/|main", page + "|hop", page + "|main"} << "--+";
     }
     void bearerGoesOnlyWithTheFirstPageRequest()
     {
         QFETCH(QStringList, requests);
-        QFETCH(QList<bool>, carries);
+        QFETCH(QString, outcomes);
         FirstRequestBearer bearer;
         bearer.arm(QUrl(QStringLiteral("http://127.0.0.1:8790/slime.php")), QStringLiteral("tok-1"));
-        for (int i = 0; i < requests.size(); ++i) {
-            const QStringList parts = requests[i].split('|');
-            const QByteArray value =
-                bearer.authorizationFor(QUrl(parts[0]), parts[1] == QLatin1String("main"));
-            QCOMPARE(value, carries[i] ? QByteArray("Bearer tok-1") : QByteArray());
+        QString seen;
+        for (const QString &request : requests) {
+            const QStringList parts = request.split('|');
+            const auto decision = bearer.next(QUrl(parts[0]), parts[1] != QLatin1String("sub"),
+                                              parts[1] == QLatin1String("hop"));
+            if (decision.stop)
+                seen += QLatin1Char('x');
+            else if (decision.authorization == "Bearer tok-1")
+                seen += QLatin1Char('+');
+            else
+                seen += decision.authorization.isEmpty() ? QLatin1Char('-') : QLatin1Char('?');
         }
-        QCOMPARE(bearer.armed(), !carries.contains(true));
+        QCOMPARE(seen, outcomes);
+        QCOMPARE(bearer.armed(), !outcomes.contains('+'));
     }
 
     void sameOriginDefaultPorts()
@@ -480,6 +540,79 @@ private slots:
         QCOMPARE(screen.address(), address);
         QCOMPARE(screen.hasPage(), loads);
         QCOMPARE(screen.pageUrl(), loads ? QUrl(address) : QUrl());
+        // "再試行" checks again and comes to the same answer.
+        screen.retry();
+        QCOMPARE(screen.hasPage(), loads);
+    }
+
+    // What the web page element makes of the view's loads.
+    void webPageLoads_data()
+    {
+        // Events: "start <url>", "ok <url>", "fail <url> <code> <domain>", "stopped <url>" (a
+        // redirect hop refused), "retry", "crash <url>". Then what the page shows.
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("loads"); // what the element asked the view to load
+        const QString a = QStringLiteral("http://127.0.0.1:8790/a");
+        const QString b = QStringLiteral("http://127.0.0.1:9999/b");
+        const QString failedText = QStringLiteral("ページを読み込めませんでした");
+        QTest::newRow("loads") << QStringList{"start " + a, "ok " + a} << false << QString() << QStringList{};
+        QTest::newRow("refused connection")
+            << QStringList{"start " + a, "fail " + a + " -102 2"} << true << failedText << QStringList{};
+        QTest::newRow("server error status") << QStringList{"start " + a, "fail " + a + " 500 7"} << true
+                                             << failedText + "（HTTP 500）" << QStringList{};
+        QTest::newRow("replaced by a newer load")
+            << QStringList{"start " + a, "fail " + a + " -3 1", "start " + b, "ok " + b} << false << QString()
+            << QStringList{};
+        QTest::newRow("retry, then shown")
+            << QStringList{"start " + a, "fail " + a + " -105 6", "retry", "start " + a, "ok " + a} << false
+            << failedText << QStringList{a};
+        QTest::newRow("retry fails again")
+            << QStringList{"start " + a, "fail " + a + " -102 2", "retry", "fail " + a + " -102 2"} << true
+            << failedText << QStringList{a};
+        QTest::newRow("stopped redirect loads afresh")
+            << QStringList{"start " + a, "stopped " + b, "fail " + b + " -20 1", "start " + b, "ok " + b}
+            << false << QString() << QStringList{b};
+        QTest::newRow("refused by the profile otherwise")
+            << QStringList{"start " + a, "fail " + a + " -20 1"} << true << failedText << QStringList{};
+        QTest::newRow("stopped hop to a non-web address")
+            << QStringList{"start " + a, "stopped file:///etc/passwd", "fail file:///etc/passwd -20 1"}
+            << true << failedText << QStringList{};
+        QTest::newRow("page process ended")
+            << QStringList{"start " + a, "ok " + a, "crash " + a} << true << failedText << QStringList{};
+        QTest::newRow("retry only when failed")
+            << QStringList{"start " + a, "ok " + a, "retry"} << false << QString() << QStringList{};
+    }
+    void webPageLoads()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(bool, failed);
+        QFETCH(QString, text);
+        QFETCH(QStringList, loads);
+        WebPage page;
+        QStringList asked;
+        connect(&page, &WebPage::loadRequested, this, [&](const QUrl &url) { asked << url.toString(); });
+        for (const QString &event : events) {
+            const QStringList w = event.split(' ');
+            if (w[0] == "start")
+                page.loadingChanged(WebPage::LoadStarted, QUrl(w[1]), 0, 0);
+            else if (w[0] == "ok")
+                page.loadingChanged(WebPage::LoadSucceeded, QUrl(w[1]), 0, 0);
+            else if (w[0] == "fail")
+                page.loadingChanged(WebPage::LoadFailed, QUrl(w[1]), w[2].toInt(), w[3].toInt());
+            else if (w[0] == "stopped")
+                page.redirectStopped(QUrl(w[1]));
+            else if (w[0] == "retry")
+                page.retry();
+            else if (w[0] == "crash")
+                page.pageProcessEnded(QUrl(w[1]));
+        }
+        QCOMPARE(page.failed(), failed);
+        QCOMPARE(page.retrying(), false);
+        if (!text.isEmpty())
+            QCOMPARE(page.failureText(), text);
+        QCOMPARE(asked, loads);
     }
 
     void mapIsTheRootPage()

@@ -1,15 +1,20 @@
 import QtQuick
-import QtWebEngine
 import Zelora
 
-// The world map section. The web view is made a moment after the section first shows, behind
-// a progress indicator, and then kept, so the map keeps its position.
+// The world map section. The web view is made when the section first shows and then kept, so
+// the map keeps its position.
 Rectangle {
     id: page
-    // Made once, on first show; kept until the screen goes.
-    property var webView: null
 
     color: Theme.colors.surface
+
+    function refresh() { webPage.refresh() }
+    Keys.onPressed: function(event) {
+        if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
+            event.accepted = true
+            page.refresh()
+        }
+    }
 
     MapScreenController { id: controller }
 
@@ -19,28 +24,9 @@ Rectangle {
         title: "マップ"
     }
 
-    Item {
-        id: body
+    WebPage {
+        id: webPage
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
-
-        AppBusyIndicator {
-            anchors.centerIn: parent
-            running: page.webView === null
-            visible: running
-        }
-
-        Component {
-            id: webComponent
-            WebEngineView {
-                objectName: "webView"
-                anchors.fill: parent
-            }
-        }
-
-        Timer {
-            interval: 30
-            running: page.visible && page.webView === null
-            onTriggered: page.webView = webComponent.createObject(body, { url: controller.pageUrl })
-        }
+        url: controller.pageUrl
     }
 }

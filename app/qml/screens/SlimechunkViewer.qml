@@ -1,20 +1,36 @@
 import QtQuick
-import QtQuick.Layouts
-import QtWebEngine
 import Zelora
 import Zelora.Web
 
 // The slime-chunk finder, a backend page that knows the user by the ID token sent with its
 // first request. The page gets a profile of its own so no other page's requests are touched.
+// Every failure (the token, handing it to the page, loading the page) shows the one error
+// state, whose "再試行" starts again with a fresh token.
 Rectangle {
     id: page
-    property var webView: null
+    // The screen's state; a test may hand in its own.
+    property SlimechunkViewerController controller: SlimechunkViewerController {}
 
     color: Theme.colors.surface
 
-    SlimechunkViewerController { id: controller }
-    // The web module's half: puts the token on the view's own profile.
-    FirstRequestAuthorizer { id: authorizer }
+    // F5: the page again, with a token of its own (a plain reload would carry none).
+    function refresh() { page.controller.refresh() }
+    Keys.onPressed: function(event) {
+        if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
+            event.accepted = true
+            page.refresh()
+        }
+    }
+
+    // The web module's half: puts the token on the view's own profile, and reports a redirect
+    // it stopped so that the page is loaded there afresh.
+    FirstRequestAuthorizer {
+        id: authorizer
+        onRedirectStopped: function(url) {
+            if (pageLoader.item)
+                pageLoader.item.reissue(url)
+        }
+    }
 
     AppBar {
         id: bar
@@ -30,63 +46,32 @@ Rectangle {
         AppBusyIndicator {
             objectName: "tokenIndicator"
             anchors.centerIn: parent
-            running: controller.state === SlimechunkViewerController.Waiting
-                     || (controller.state === SlimechunkViewerController.Page && page.webView === null)
+            running: page.controller.state === SlimechunkViewerController.Waiting
             visible: running
         }
 
-        ColumnLayout {
+        ErrorState {
             objectName: "failedView"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 480)
-            visible: controller.state === SlimechunkViewerController.Failed
-            spacing: 16
-
-            Text {
-                Layout.alignment: Qt.AlignHCenter
-                text: "error_outline"
-                font.family: "Material Icons Outlined"
-                font.pixelSize: 96
-                color: Theme.colors.error
-            }
-            AppText {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                plainText: "認証情報を取得できませんでした"
-                color: Theme.colors.onSurface
-                font.family: Theme.data.fontFamily
-                font.pixelSize: 16
-            }
-            FilledButton {
-                objectName: "retryButton"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: 140
-                iconName: "refresh"
-                text: "再試行"
-                onClicked: controller.retry()
-            }
+            anchors.fill: parent
+            visible: page.controller.state === SlimechunkViewerController.Failed
+            message: page.controller.failureText
+            onRetry: page.controller.retry()
         }
 
-        Component {
-            id: webComponent
-            WebEngineView {
-                objectName: "webView"
-                anchors.fill: parent
-                // Its own profile: the token header can only ever touch this view's requests.
-                profile: WebEngineProfile {}
-            }
-        }
-
-        Timer {
-            interval: 30
-            running: controller.state === SlimechunkViewerController.Page && page.webView === null
-            onTriggered: {
-                const view = webComponent.createObject(body)
+        // A new page, with a new profile, for every token.
+        Loader {
+            id: pageLoader
+            anchors.fill: parent
+            focus: true
+            active: page.controller.state === SlimechunkViewerController.Page
+            sourceComponent: WebPage {
+                ownProfile: true
+                showsFailure: false
+                focus: true
+                url: page.controller.pageUrl
                 // The header is in place before the first request leaves.
-                if (controller.attachProfile(view.profile, authorizer))
-                    view.url = controller.pageUrl
-                page.webView = view
+                prepare: function(view) { return page.controller.attachProfile(view.profile, authorizer) }
+                onFailed: page.controller.pageFailed()
             }
         }
     }

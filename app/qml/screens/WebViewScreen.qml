@@ -1,18 +1,26 @@
 import QtQuick
-import QtWebEngine
 import Zelora
 
-// A web page under a title. The web view is made a moment after the screen shows, behind a
-// progress indicator, because making the first one stalls the window briefly.
+// A web page under a title. An address that is not a web page is refused with the error state.
 Rectangle {
     id: page
     property string title
     property string url
 
-    // Made once, on first show; kept until the screen goes.
-    property var webView: null
-
     color: Theme.colors.surface
+
+    function refresh() {
+        if (controller.hasPage)
+            webPage.refresh()
+        else
+            controller.retry()
+    }
+    Keys.onPressed: function(event) {
+        if (event.key === Qt.Key_F5 || (event.key === Qt.Key_R && (event.modifiers & Qt.ControlModifier))) {
+            event.accepted = true
+            page.refresh()
+        }
+    }
 
     WebViewScreenController {
         id: controller
@@ -26,28 +34,19 @@ Rectangle {
         showBack: true
     }
 
-    Item {
-        id: body
+    WebPage {
+        id: webPage
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+        visible: controller.hasPage
+        focus: true
+        url: controller.pageUrl
+    }
 
-        AppBusyIndicator {
-            anchors.centerIn: parent
-            running: page.webView === null
-            visible: running
-        }
-
-        Component {
-            id: webComponent
-            WebEngineView {
-                objectName: "webView"
-                anchors.fill: parent
-            }
-        }
-
-        Timer {
-            interval: 30
-            running: controller.hasPage && page.webView === null
-            onTriggered: page.webView = webComponent.createObject(body, { url: controller.pageUrl })
-        }
+    ErrorState {
+        objectName: "refusedView"
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+        visible: !controller.hasPage
+        message: "このページは開けません"
+        onRetry: controller.retry()
     }
 }

@@ -10,26 +10,46 @@
 #include <QUrl>
 
 // Which request of the slime page carries the user's ID token: only the first request for
-// the page itself (same origin, same path, main frame). After that the token is forgotten, so
-// nothing the page loads later, and no other origin, ever sees it.
+// the page itself (same origin, same path, main frame, a navigation's own first request).
+// After that the token is forgotten, so nothing the page loads later, and no other origin, ever
+// sees it. The web engine keeps an added header on every redirect hop of that navigation, so
+// while the navigation that carried it is still underway, a hop to another origin is stopped
+// (the view then loads that address afresh, without the header).
 class FirstRequestBearer
 {
 public:
+    struct Decision
+    {
+        QByteArray authorization; // the "Authorization" value to add, or empty for none
+        bool stop = false;        // refuse this request
+    };
+
     void arm(const QUrl &page, const QString &token)
     {
         _page = page;
         _token = token;
+        _carried = false;
     }
     bool armed() const { return !_token.isEmpty(); }
 
-    // The "Authorization" value to add to this request, or empty for none.
-    QByteArray authorizationFor(const QUrl &request, bool mainFrame)
+    // `redirect`: the request is a redirect hop of the navigation before it.
+    Decision next(const QUrl &request, bool mainFrame, bool redirect)
     {
-        if (_token.isEmpty() || !mainFrame || !sameOrigin(request, _page) || request.path() != _page.path())
+        if (mainFrame && _carried) {
+            if (!redirect) {
+                _carried = false; // a new navigation: the engine starts its headers afresh
+            } else if (!sameOrigin(request, _page)) {
+                _carried = false;
+                return {{}, true};
+            }
+        }
+        if (_token.isEmpty() || !mainFrame || redirect || !sameOrigin(request, _page)
+            || request.path() != _page.path())
             return {};
         const QByteArray value = "Bearer " + _token.toUtf8();
         _token.clear();
-        return value;
+        _carried = true;
+        return {value, false};
     }
 
     static bool sameOrigin(const QUrl &a, const QUrl &b)
@@ -46,6 +66,8 @@ public:
 private:
     QUrl _page;
     QString _token;
+    // The token went out with the navigation now underway.
+    bool _carried = false;
 };
 
 // What the slime page's controller asks of the web module: put `token` on the first request for

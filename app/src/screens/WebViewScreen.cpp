@@ -17,9 +17,22 @@ void WebViewScreen::setAddress(const QString &address)
     if (_address == address)
         return;
     _address = address;
-    _pageUrl = webPageUrl(address);
-    // Only web pages belong in this screen; file and script addresses are not loaded.
-    if (_pageUrl.isEmpty() && !address.isEmpty())
-        debugLog(QStringLiteral("[WebViewScreen] not a web address: ") + address);
+    check();
     emit changed();
+}
+
+void WebViewScreen::retry()
+{
+    if (hasPage())
+        return;
+    check();
+    emit changed();
+}
+
+void WebViewScreen::check()
+{
+    _pageUrl = webPageUrl(_address);
+    // Only web pages belong in this screen; file and script addresses are not loaded.
+    if (_pageUrl.isEmpty())
+        debugLog(QStringLiteral("[WebViewScreen] not a web address: ") + _address);
 }

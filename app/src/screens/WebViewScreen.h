@@ -25,10 +25,15 @@ public:
 
     static QUrl webPageUrl(const QString &address);
 
+    // "再試行" on a refused address: checks it again (and says again why it is refused).
+    Q_INVOKABLE void retry();
+
 signals:
     void changed();
 
 private:
+    void check();
+
     QString _address;
     QUrl _pageUrl;
 };

@@ -67,7 +67,7 @@ public:
         });
     }
 
-    bool listen() { return _server.listen(QHostAddress::LocalHost); }
+    bool listen(quint16 port = 0) { return _server.listen(QHostAddress::LocalHost, port); }
     void close() { _server.close(); }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
 
