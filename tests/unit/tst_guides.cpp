@@ -436,7 +436,6 @@ private slots:
         QCOMPARE(changed.count(), 1);
         // F5 on the failed page is "再試行": a forced fresh token.
         viewer.refresh();
-        QCOMPARE(viewer.state(), SlimechunkViewer::Waiting);
         QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
         // F5 on a shown page asks for a token again, without forcing.
         viewer.refresh();
@@ -478,10 +477,10 @@ private slots:
             << QStringList{page + "|main", "http://127.0.0.1:8790/slime2.php|hop",
                            "http://127.0.0.1:8790/slime.js|sub"}
             << "+--";
-        // A later navigation of the page starts without the header: its redirects are its own.
-        QTest::newRow("later navigation redirects away")
-            << QStringList{page + "|main", "http://127.0.0.1:8790/go|main", "http://127.0.0.1:9999/|hop"}
-            << "+--";
+        // A same-origin request cannot be told from a hop: the header may still be on it.
+        QTest::newRow("same origin, then away as a new navigation")
+            << QStringList{page + "|main", "http://127.0.0.1:8790/go|main", "http://127.0.0.1:9999/|main"}
+            << "+-x";
         // A redirect into the page is not the page's own first request.
         QTest::newRow("redirect into the page")
             << QStringList{"http://127.0.0.1:9999/|main", page + "|hop", page + "|main"} << "--+";

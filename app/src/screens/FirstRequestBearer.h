@@ -35,13 +35,12 @@ public:
     // `redirect`: the request is a redirect hop of the navigation before it.
     Decision next(const QUrl &request, bool mainFrame, bool redirect)
     {
-        if (mainFrame && _carried) {
-            if (!redirect) {
-                _carried = false; // a new navigation: the engine starts its headers afresh
-            } else if (!sameOrigin(request, _page)) {
-                _carried = false;
-                return {{}, true};
-            }
+        // The engine reports a redirect hop with the navigation's own type, so a hop cannot be
+        // told from a new navigation: while the header may still be on the navigation, any
+        // main-frame request to another origin is stopped once and loaded afresh.
+        if (mainFrame && _carried && !sameOrigin(request, _page)) {
+            _carried = false;
+            return {{}, true};
         }
         if (_token.isEmpty() || !mainFrame || redirect || !sameOrigin(request, _page)
             || request.path() != _page.path())
