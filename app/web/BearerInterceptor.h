@@ -13,6 +13,11 @@ public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void arm(const QUrl &page, const QString &token) { _bearer.arm(page, token); }
     bool armed() const { return _bearer.armed(); }
+    bool allowsNavigation(const QUrl &target, bool mainFrame)
+    {
+        return _bearer.allowsNavigation(target, mainFrame);
+    }
+    void navigationEnded() { _bearer.navigationEnded(); }
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 signals:

@@ -14,5 +14,17 @@ bool FirstRequestAuthorizer::authorizeFirstRequest(QObject *profile, const QUrl 
     interceptor->arm(page, token);
     connect(interceptor, &BearerInterceptor::redirectStopped, this, &FirstRequestAuthorizer::redirectStopped);
     own->setUrlRequestInterceptor(interceptor);
+    _interceptor = interceptor;
     return true;
+}
+
+bool FirstRequestAuthorizer::allowsNavigation(const QUrl &target, bool mainFrame)
+{
+    return _interceptor == nullptr || _interceptor->allowsNavigation(target, mainFrame);
+}
+
+void FirstRequestAuthorizer::navigationEnded()
+{
+    if (_interceptor != nullptr)
+        _interceptor->navigationEnded();
 }

@@ -2,7 +2,10 @@
 
 #include "screens/FirstRequestBearer.h"
 
+class BearerInterceptor;
+
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 // The web module's side of WebProfileAuthorizer, made by the slime page's view and handed to
@@ -23,8 +26,17 @@ public:
     // long as the profile it serves.
     bool authorizeFirstRequest(QObject *profile, const QUrl &page, const QString &token) override;
 
+    // The view asks before each navigation step (its navigationRequested): false refuses a
+    // step that would take the token to another origin. True while nothing is installed.
+    Q_INVOKABLE bool allowsNavigation(const QUrl &target, bool mainFrame);
+    // The view's navigation has ended, loaded or failed.
+    Q_INVOKABLE void navigationEnded();
+
 signals:
     // The page's first navigation was redirected to another origin and stopped there so the
     // token would not go along; the view loads `url` afresh.
     void redirectStopped(const QUrl &url);
+
+private:
+    QPointer<BearerInterceptor> _interceptor;
 };

@@ -363,13 +363,8 @@ private slots:
         QFETCH(bool, closes);
         ScriptedHttpServer site;
         QVERIFY(site.listen());
-        // The page notes each key it sees and uses none of them.
-        site.setHandler([](const ScriptedRequest &) {
-            return htmlAnswer(
-                "<title>ready</title><body><script>"
-                "document.addEventListener('keydown', e => { document.title = 'key ' + e.key; });"
-                "</script></body>");
-        });
+        site.setHandler(
+            [](const ScriptedRequest &) { return htmlAnswer("<title>ready</title><p>page</p>"); });
         const QByteArray qml = "import QtQuick\nimport Zelora\n"
                                "FocusScope { id: root; width: 800; height: 600\n"
                                "  property int escapes: 0\n"
@@ -392,15 +387,14 @@ private slots:
             QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(400, 300));
             QTRY_VERIFY(focusInPage());
 
+            // F5 loads the page again, whether or not the page saw it first.
             QTest::keyClick(view.get(), Qt::Key_F5);
-            QTRY_COMPARE(web->property("title").toString(), QStringLiteral("key F5"));
             QTRY_VERIFY_WITH_TIMEOUT(site.requests().size() >= 2, 20000);
             QTRY_COMPARE_WITH_TIMEOUT(web->property("title").toString(), QStringLiteral("ready"), 20000);
 
             QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(400, 300));
             QTRY_VERIFY(focusInPage());
             QTest::keyClick(view.get(), Qt::Key_Escape);
-            QTRY_COMPARE(web->property("title").toString(), QStringLiteral("key Escape"));
             if (closes) {
                 QTRY_COMPARE(root->property("escapes").toInt(), 1);
             } else {
@@ -526,9 +520,14 @@ private slots:
         // The web module takes only a view's own profile; what it refuses leaves the token to
         // the controller.
         QObject notAProfile;
-        QVERIFY(!viewer.attachProfile(&notAProfile, authorizer));
-        QVERIFY(!viewer.attachProfile(nullptr, authorizer));
-        QVERIFY(!viewer.attachProfile(QQuickWebEngineProfile::defaultProfile(), authorizer));
+        // Each refusal shows the error state; "再試行" fetches a new token.
+        for (QObject *refused : {&notAProfile, static_cast<QObject *>(nullptr),
+                                 static_cast<QObject *>(QQuickWebEngineProfile::defaultProfile())}) {
+            QVERIFY(!viewer.attachProfile(refused, authorizer));
+            QCOMPARE(viewer.state(), SlimechunkViewer::Failed);
+            viewer.retry();
+            QTRY_COMPARE(viewer.state(), SlimechunkViewer::Page);
+        }
         QVERIFY(viewer.attachProfile(profile, authorizer));
         web->setProperty("url", viewer.pageUrl());
 

@@ -481,6 +481,22 @@ private slots:
         QTest::newRow("same origin, then away as a new navigation")
             << QStringList{page + "|main", "http://127.0.0.1:8790/go|main", "http://127.0.0.1:9999/|main"}
             << "+-x";
+        // The view asks before each navigation step ("step", "framestep"; o allowed, x refused)
+        // and says when its navigation ended ("end"): a hop to another origin is refused
+        // before it leaves, while the token may still be on the navigation.
+        QTest::newRow("view refuses the hop, then loads it afresh")
+            << QStringList{page + "|step", page + "|main", "http://127.0.0.1:9999/land|step",
+                           "http://127.0.0.1:9999/land|step", "http://127.0.0.1:9999/land|main"}
+            << "o+xo-";
+        QTest::newRow("view: same-origin hop, then another")
+            << QStringList{page + "|step", page + "|main", "http://127.0.0.1:8790/next.php|step",
+                           "http://127.0.0.1:8790/next.php|main", "http://localhost:8790/land|step"}
+            << "o+o-x";
+        QTest::newRow("view: elsewhere once the page has loaded")
+            << QStringList{page + "|step", page + "|main", "|end", "http://127.0.0.1:9999/land|step"}
+            << "o+.o";
+        QTest::newRow("view: frames are never stopped")
+            << QStringList{page + "|main", "http://127.0.0.1:9999/frame|framestep"} << "+o";
         // A redirect into the page is not the page's own first request.
         QTest::newRow("redirect into the page")
             << QStringList{"http://127.0.0.1:9999/|main", page + "|hop", page + "|main"} << "--+";
@@ -494,6 +510,17 @@ private slots:
         QString seen;
         for (const QString &request : requests) {
             const QStringList parts = request.split('|');
+            if (parts[1] == QLatin1String("end")) {
+                bearer.navigationEnded();
+                seen += QLatin1Char('.');
+                continue;
+            }
+            if (parts[1].endsWith(QLatin1String("step"))) {
+                seen += bearer.allowsNavigation(QUrl(parts[0]), parts[1] == QLatin1String("step"))
+                            ? QLatin1Char('o')
+                            : QLatin1Char('x');
+                continue;
+            }
             const auto decision = bearer.next(QUrl(parts[0]), parts[1] != QLatin1String("sub"),
                                               parts[1] == QLatin1String("hop"));
             if (decision.stop)
@@ -547,8 +574,9 @@ private slots:
     // What the web page element makes of the view's loads.
     void webPageLoads_data()
     {
-        // Events: "start <url>", "ok <url>", "fail <url> <code> <domain>", "stopped <url>" (a
-        // redirect hop refused), "retry", "crash <url>". Then what the page shows.
+        // Events: "start <url>", "ok <url>", "fail <url> <code> <domain>", "halt <url> <code>
+        // <domain>" (the load stopped), "stopped <url>" (a redirect hop refused), "retry",
+        // "crash <url>". Then what the page shows.
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<bool>("failed");
         QTest::addColumn<QString>("text");
@@ -575,6 +603,11 @@ private slots:
             << false << QString() << QStringList{b};
         QTest::newRow("refused by the profile otherwise")
             << QStringList{"start " + a, "fail " + a + " -20 1"} << true << failedText << QStringList{};
+        QTest::newRow("hop refused by the view loads afresh")
+            << QStringList{"start " + a, "stopped " + b, "halt " + b + " -3 1", "start " + b, "ok " + b}
+            << false << QString() << QStringList{b};
+        QTest::newRow("stopped by the user")
+            << QStringList{"start " + a, "halt " + a + " -3 1"} << false << QString() << QStringList{};
         QTest::newRow("stopped hop to a non-web address")
             << QStringList{"start " + a, "stopped file:///etc/passwd", "fail file:///etc/passwd -20 1"}
             << true << failedText << QStringList{};
@@ -600,6 +633,8 @@ private slots:
                 page.loadingChanged(WebPage::LoadSucceeded, QUrl(w[1]), 0, 0);
             else if (w[0] == "fail")
                 page.loadingChanged(WebPage::LoadFailed, QUrl(w[1]), w[2].toInt(), w[3].toInt());
+            else if (w[0] == "halt")
+                page.loadingChanged(WebPage::LoadStopped, QUrl(w[1]), w[2].toInt(), w[3].toInt());
             else if (w[0] == "stopped")
                 page.redirectStopped(QUrl(w[1]));
             else if (w[0] == "retry")

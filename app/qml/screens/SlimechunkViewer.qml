@@ -68,10 +68,15 @@ Rectangle {
                 ownProfile: true
                 showsFailure: false
                 focus: true
-                url: page.controller.pageUrl
+            }
+            onLoaded: {
+                const web = pageLoader.item as WebPage
                 // The header is in place before the first request leaves.
-                prepare: function(view) { return page.controller.attachProfile(view.profile, authorizer) }
-                onFailed: page.controller.pageFailed()
+                web.prepare = function(view) { return page.controller.attachProfile(view.profile, authorizer) }
+                web.allowNavigation = function(url, mainFrame) { return authorizer.allowsNavigation(url, mainFrame) }
+                web.loadEnded.connect(authorizer.navigationEnded)
+                web.failed.connect(page.controller.pageFailed)
+                web.url = page.controller.pageUrl
             }
         }
     }

@@ -12,9 +12,12 @@
 // Which request of the slime page carries the user's ID token: only the first request for
 // the page itself (same origin, same path, main frame, a navigation's own first request).
 // After that the token is forgotten, so nothing the page loads later, and no other origin, ever
-// sees it. The web engine keeps an added header on every redirect hop of that navigation, so
-// while the navigation that carried it is still underway, a hop to another origin is stopped
-// (the view then loads that address afresh, without the header).
+// sees it. The web engine keeps an added header on every redirect hop of that navigation and
+// shows the hop to the profile only once it has been sent, so the view asks allowsNavigation()
+// before each navigation step: while the navigation that carried the token is underway, a step
+// to another origin is refused before it leaves (the view then loads that address afresh,
+// without the header). The profile's own check in next() is the second line, for a view that
+// does not ask.
 class FirstRequestBearer
 {
 public:
@@ -50,6 +53,19 @@ public:
         _carried = true;
         return {value, false};
     }
+
+    // The view is about to take a navigation step of the main frame (or a frame) to `target`,
+    // a new navigation or a redirect hop. Returns false for a step to another origin while the
+    // header may still be on the navigation; the caller refuses it.
+    bool allowsNavigation(const QUrl &target, bool mainFrame)
+    {
+        if (!mainFrame || !_carried || sameOrigin(target, _page))
+            return true;
+        _carried = false;
+        return false;
+    }
+    // The view's navigation has ended (loaded or failed): the header is on nothing any more.
+    void navigationEnded() { _carried = false; }
 
     static bool sameOrigin(const QUrl &a, const QUrl &b)
     {

@@ -23,19 +23,22 @@ void WebPage::loadingChanged(int status, const QUrl &url, int errorCode, int err
         }
         return;
     case LoadFailed:
+    case LoadStopped:
         break;
     default:
         return;
     }
-    // A newer load took over; it reports for itself.
-    if (errorCode == abortedCode)
-        return;
-    if (errorCode == blockedByClientCode && !_stopped.isEmpty()) {
+    // A step refused by the view (the navigation stops, aborted) or by the profile (it fails,
+    // blocked) is loaded afresh.
+    if ((errorCode == abortedCode || errorCode == blockedByClientCode) && !_stopped.isEmpty()) {
         const QUrl again = _stopped;
         _stopped.clear();
         emit loadRequested(again);
         return;
     }
+    // Stopped, or a newer load took over; that one reports for itself.
+    if (status == LoadStopped || errorCode == abortedCode)
+        return;
     debugLog(QStringLiteral("[WebPage] load failed: %1 (%2)")
                  .arg(url.toDisplayString(QUrl::RemoveQuery))
                  .arg(errorCode));

@@ -42,8 +42,8 @@ public:
     Q_INVOKABLE void loadingChanged(int status, const QUrl &url, int errorCode, int errorDomain);
     // The view's page process ended before its time, showing `url`.
     Q_INVOKABLE void pageProcessEnded(const QUrl &url);
-    // The profile refused a redirect hop to `url` (see FirstRequestBearer); its load failure
-    // that follows is not shown, `url` is loaded again instead.
+    // The view or the profile refused a navigation step to `url` (see FirstRequestBearer); its
+    // load failure that follows is not shown, `url` is loaded again instead.
     Q_INVOKABLE void redirectStopped(const QUrl &url);
     // "再試行": loads the failed address again.
     Q_INVOKABLE void retry();
