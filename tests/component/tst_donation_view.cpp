@@ -195,6 +195,18 @@ private slots:
             QTRY_COMPARE(launcher.opened.size(), 12);
             QCOMPARE(launcher.opened.mid(10),
                      (QList<QUrl>{DonationScreen::privacyPolicyUrl(), DonationScreen::donationTermsUrl()}));
+
+            // Each link is a keyboard stop of its own; Tab after the second leaves the text.
+            links->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(view.get(), Qt::Key_Return);
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+            QCOMPARE(view->activeFocusItem(), links);
+            QTest::keyClick(view.get(), Qt::Key_Space);
+            QTRY_COMPARE(launcher.opened.size(), 14);
+            QCOMPARE(launcher.opened.mid(12),
+                     (QList<QUrl>{DonationScreen::privacyPolicyUrl(), DonationScreen::donationTermsUrl()}));
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+            QVERIFY(view->activeFocusItem() != links);
             QCOMPARE(pushed.count(), 0);
         }
         PurchasesProvider::setInstance(nullptr);
