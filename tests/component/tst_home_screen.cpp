@@ -490,9 +490,21 @@ private slots:
         QVERIFY(agree->isEnabled());
         field->setProperty("text", QStringLiteral("ルールを遵守しま"));
         QVERIFY(!agree->isEnabled());
+        // Enter in the field agrees only once the sentence is right.
+        QMetaObject::invokeMethod(field, "accepted");
+        QVERIFY(!stack.rules.rulesAgreed());
         field->setProperty("text", QStringLiteral("ルールを遵守します"));
         QMetaObject::invokeMethod(agree, "clicked");
         QVERIFY(stack.rules.rulesAgreed());
+
+        // Enter with the right sentence agrees as the button does.
+        SignInStack again;
+        again.rules.load();
+        ViewHost second(QStringLiteral("RulesAgreementScreen.qml"));
+        QVERIFY(second.root);
+        second.find(QStringLiteral("sentence"))->setProperty("text", QStringLiteral("ルールを遵守します"));
+        QMetaObject::invokeMethod(second.find(QStringLiteral("sentence")), "accepted");
+        QVERIFY(again.rules.rulesAgreed());
     }
 
     // The Google sign-in waits in the browser with its own state on the start screen; Escape,

@@ -67,6 +67,8 @@ Rectangle {
                 Layout.fillWidth: true
                 placeholderText: "ルールを遵守します"
                 onTextChanged: controller.text = sentence.text
+                // Enter agrees once the sentence is right, as the button does.
+                onAccepted: if (controller.confirmed) controller.agree()
                 // Typing the sentence is the one thing to do here.
                 Component.onCompleted: forceActiveFocus()
             }
