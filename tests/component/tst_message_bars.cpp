@@ -217,7 +217,8 @@ private slots:
     }
 
     // The join guide in a window with the bar host, scrolled so its main button sits at the
-    // bottom: the notice of an empty code shows clear of the button, and leaves with the screen.
+    // bottom: the notice of an empty code shows clear of the button and the code field, and
+    // leaves with the screen.
     void barKeepsClearOfTheJoinButton_data()
     {
         QTest::addColumn<QSize>("size");
@@ -246,9 +247,10 @@ Item {
             QVERIFY(view);
             QQuickItem *root = view->rootObject();
             auto *button = QuickItems::findNamed(root, QStringLiteral("linkButton"));
+            auto *field = QuickItems::findNamed(root, QStringLiteral("codeField"));
             auto *bar = QuickItems::findNamed(root, QStringLiteral("snackBar"));
             auto *guide = root->findChild<JoinServerScreen *>();
-            QVERIFY(button && bar && guide);
+            QVERIFY(button && field && bar && guide);
             // Scrolled to the end: where the page scrolls, the button sits at the bottom.
             QQuickItem *flick = nullptr;
             QuickItems::forEach(root, [&flick](QQuickItem *i) {
@@ -271,6 +273,8 @@ Item {
                      qPrintable(QStringLiteral("bar bottom %1, button top %2")
                                     .arg(sceneRect(bar).bottom())
                                     .arg(sceneRect(button).top())));
+            // Nor the field where the code is typed again.
+            QVERIFY(!sceneRect(bar).intersects(sceneRect(field)));
             QVERIFY(QRectF(QPointF(0, 0), QSizeF(size)).contains(sceneRect(bar)));
             Screenshots::keep(view.get(), QStringLiteral("message-bar-join-")
                                               + QString::fromUtf8(QTest::currentDataTag()));

@@ -12,6 +12,8 @@ TextField {
     readonly property bool hasError: errorText.length > 0
     readonly property bool hasSupport: hasError || helperText.length > 0 || showCounter
 
+    // A message bar never covers where the user types (an error usually asks to type again).
+    MessageBarPlacement.keepClear: true
     font.family: Theme.data.fontFamily
     font.pixelSize: 16
     color: Theme.colors.onSurface
