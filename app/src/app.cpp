@@ -39,9 +39,10 @@ MyApp::MyApp(ThemeProvider *theme, AuthService *auth, ApiService *api, QObject *
 
     _lastUid = _authProvider->user() ? std::optional<QString>(_authProvider->uid()) : std::nullopt;
     connect(_authProvider, &AuthProvider::changed, this, &MyApp::_syncWithAuth);
-    if (qApp) {
+    // Only a GUI application has a state (tests may run the shell in a plain core application).
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         _wasActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             // "Back to the foreground": active again after having been something else.
             if (state == Qt::ApplicationActive && !_wasActive)
                 _onResumed();

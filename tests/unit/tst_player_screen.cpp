@@ -25,10 +25,12 @@ public:
     QHash<QString, qint64> balances;
     QHash<QString, QString> failures;
     QStringList calls;
+    bool closing = false; // answers at once
     QCoro::Task<qint64> fetch(QString type)
     {
         calls << type;
-        co_await qCoro(this, &FakeBalances::release);
+        if (!closing)
+            co_await qCoro(this, &FakeBalances::release);
         if (failures.contains(type))
             throw ApiException(failures.value(type), QStringLiteral("失敗しました"));
         co_return balances.value(type);
@@ -60,7 +62,14 @@ struct Fixture
         Dialogs::setInstance(&dialogs);
         (void)runTask(done(stack.authProvider->refreshAccount()));
     }
-    ~Fixture() { Dialogs::setInstance(nullptr); }
+    ~Fixture()
+    {
+        Dialogs::setInstance(nullptr);
+        // What is still held is answered, so that no load is left waiting when the fixture goes.
+        balances.closing = true;
+        emit balances.release();
+        QTest::qWait(0);
+    }
 
     std::unique_ptr<PlayerScreen> open()
     {

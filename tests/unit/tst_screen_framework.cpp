@@ -209,6 +209,24 @@ private slots:
         QCOMPARE(dialogs.kind(), int(Dialogs::None));
     }
 
+    // The dialog service goes with questions open: each asker ends, as dismissed, or with the
+    // answer it was given but had not yet received.
+    void dialogsGoneEndEveryQuestion()
+    {
+        auto dialogs = std::make_unique<Dialogs>(nullptr);
+        Pending<bool> answered(dialogs->confirm(QStringLiteral("1"), {}, QStringLiteral("OK")));
+        dialogs->answer(dialogs->requestId(), true); // handed over on the next turn
+        Pending<bool> open(dialogs->confirm(QStringLiteral("2"), {}, QStringLiteral("OK")));
+        Pending<QVariant> queued(dialogs->show(QStringLiteral("SomeDialog"), {}));
+        dialogs.reset(); // before that turn comes
+        QVERIFY(answered.out.finished);
+        QCOMPARE(*answered.out.value, true);
+        QVERIFY(open.out.finished);
+        QCOMPARE(*open.out.value, false);
+        QVERIFY(queued.out.finished);
+        QVERIFY(!queued.out.value->isValid());
+    }
+
     void chooseAndPromptAnswers()
     {
         Dialogs dialogs(nullptr);

@@ -29,11 +29,13 @@ class FakeStatus : public QObject
 public:
     std::optional<ServerStatus> next;
     int calls = 0;
+    bool closing = false; // answers at once
     QCoro::Task<ServerStatus> fetch()
     {
         ++calls;
         const std::optional<ServerStatus> answer = next;
-        co_await qCoro(this, &FakeStatus::release);
+        if (!closing)
+            co_await qCoro(this, &FakeStatus::release);
         if (!answer)
             throw NetworkException(QStringLiteral("down"));
         co_return *answer;
@@ -49,10 +51,12 @@ class FakeChannels : public QObject
 public:
     QStringList calls;
     QSet<QString> failing;
+    bool closing = false; // answers at once
     QCoro::Task<QList<Announcement>> fetch(QString channel)
     {
         calls << channel;
-        co_await qCoro(this, &FakeChannels::release);
+        if (!closing)
+            co_await qCoro(this, &FakeChannels::release);
         if (failing.contains(channel))
             throw ApiException(QStringLiteral("x"), QStringLiteral("boom"));
         Announcement a;
@@ -80,6 +84,16 @@ struct Fixture
     FakeChannels channels;
     AppDataProvider appData{[this] { return statusSource.fetch(); }};
     ServerInfoScreen screen{&appData, [this](QString c) { return channels.fetch(c); }};
+
+    // What is still held is answered, so that no load is left waiting when the fixture goes.
+    ~Fixture()
+    {
+        statusSource.closing = true;
+        channels.closing = true;
+        emit statusSource.release();
+        emit channels.release();
+        QTest::qWait(0);
+    }
 
     // Lets the status fetch started by the screen answer.
     void answerStatus()

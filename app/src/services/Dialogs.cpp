@@ -13,7 +13,19 @@ Dialogs::Dialogs(QObject *parent)
     : QObject(parent)
 {}
 
-Dialogs::~Dialogs() = default;
+Dialogs::~Dialogs()
+{
+    // Every question still open ends now, as dismissed (an answer already given but not yet
+    // handed over goes to its asker): a waiting frame would otherwise never be resumed nor
+    // freed. What a resumed asker asks meanwhile ends the same way.
+    while (!_waiting.isEmpty()) {
+        _queue.clear();
+        const QList<int> ids = _waiting.keys();
+        for (const int id : ids)
+            if (const auto h = _waiting.take(id))
+                h.resume();
+    }
+}
 
 Dialogs *Dialogs::instance()
 {
@@ -123,10 +135,16 @@ void Dialogs::answer(int id, const QVariant &value)
     _answers.insert(id, value);
     emit changed();
     emit answered(id);
-    // The asker continues on the next turn of the event loop, after the dialog has closed.
-    if (const auto h = _waiting.take(id))
+    // The asker continues on the next turn of the event loop, after the dialog has closed (or
+    // at once if this goes first).
+    if (_waiting.contains(id))
         QMetaObject::invokeMethod(
-            this, [h] { h.resume(); }, Qt::QueuedConnection);
+            this,
+            [this, id] {
+                if (const auto h = _waiting.take(id))
+                    h.resume();
+            },
+            Qt::QueuedConnection);
 }
 
 void Dialogs::answerCurrent(const QVariant &value)

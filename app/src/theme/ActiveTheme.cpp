@@ -19,8 +19,8 @@ ActiveTheme::ActiveTheme(ThemeProvider *provider, QObject *parent)
         emit changed();
     });
     connect(provider, &ThemeProvider::changed, this, &ActiveTheme::retarget);
-    if (qApp)
-        qApp->installEventFilter(this);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
     retarget();
 }
 
@@ -34,7 +34,7 @@ void ActiveTheme::setSystemDark(bool dark)
 
 bool ActiveTheme::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == qApp
+    if (watched == QCoreApplication::instance()
         && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange))
         setSystemDark(detectSystemDark());
     return QObject::eventFilter(watched, event);
@@ -83,7 +83,8 @@ bool ActiveTheme::detectSystemDark()
     if (light.isValid())
         return light.toInt() == 0;
 #endif
-    if (!qApp)
+    // The palette belongs to a GUI application (tests may run in a plain core application).
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr)
         return false;
     const QPalette palette = QGuiApplication::palette();
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();

@@ -4,7 +4,7 @@
 #include "platform/IdentityProvider.h"
 #include "platform/PlatformRegistry.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QLibrary>
 #include <QTest>
 #include <QTimer>
@@ -67,10 +67,7 @@ public:
     QCoro::Task<IdentityResult<QString>> getIdToken(bool) override
     {
         // Answer on a later turn of the event loop, as the real client does.
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(5);
-        co_await qCoro(&timer, &QTimer::timeout);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (mode == Mode::Throws)
             throw std::runtime_error("provider broke");
         if (mode == Mode::ErrorValue)
