@@ -1,5 +1,6 @@
 // Backend answers and identity-service error texts, as they arrive off the wire.
 // Input: two bytes choose the status (100 to 599), the rest is the body.
+#include "FuzzInput.h"
 #include "identity/IdentityErrors.h"
 #include "services/ApiExceptions.h"
 #include "services/ApiService.h"
@@ -8,21 +9,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool silenced = [] {
-        qInstallMessageHandler(quiet);
-        return true;
-    }();
-    Q_UNUSED(silenced);
-    if (size < 2)
+    FuzzInput::silenceQtMessages();
+    const std::optional<FuzzInput::Answer> input = FuzzInput::answer(data, size);
+    if (!input)
         return 0;
-    const int status = 100 + ((data[0] | (data[1] << 8)) % 500);
-    const QByteArray body(reinterpret_cast<const char *>(data + 2), static_cast<qsizetype>(size - 2));
+    const int status = input->status;
+    const QByteArray &body = input->body;
     const bool success = status >= 200 && status <= 299;
 
     try {

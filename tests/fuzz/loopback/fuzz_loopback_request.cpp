@@ -1,6 +1,7 @@
 // The sign-in receiver's side of the loopback port, where any local process can write: the
 // request as it arrives (in pieces), the form it carries and the answer it gets.
 // Input: one byte splits the rest into two deliveries; the rest is the bytes on the connection.
+#include "FuzzInput.h"
 #include "services/oauth/LoopbackReceiver.h"
 
 #include <QUrl>
@@ -10,8 +11,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 const QString path = QStringLiteral("/");
 const QString state = QStringLiteral("S-123");
 
@@ -19,11 +18,7 @@ const QString state = QStringLiteral("S-123");
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool silenced = [] {
-        qInstallMessageHandler(quiet);
-        return true;
-    }();
-    Q_UNUSED(silenced);
+    FuzzInput::silenceQtMessages();
     if (size < 1)
         return 0;
     LoopbackReceiver::Limits limits;

@@ -2,6 +2,7 @@
 // titles, card and membership), the server status, the announcements and the player look-up.
 // Input: a JSON text. Every reader either reads the object or refuses it with JsonParseError;
 // nothing else may leave it. Objects nested one level down are read too (wrapped answers).
+#include "FuzzInput.h"
 #include "models/Account.h"
 #include "models/PlayerInfo.h"
 #include "models/ServerStatus.h"
@@ -14,8 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 // Runs one reader; a refusal is a JsonParseError and nothing else.
 template<class Read> void attempt(Read read)
@@ -54,11 +53,7 @@ void readAll(const QJsonObject &object)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool silenced = [] {
-        qInstallMessageHandler(quiet);
-        return true;
-    }();
-    Q_UNUSED(silenced);
+    FuzzInput::silenceQtMessages();
     const QJsonDocument doc = QJsonDocument::fromJson(
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!doc.isObject())

@@ -1,6 +1,7 @@
 // The phrase model as read from its JSON table, and phrase joining over any text.
 // Input: the table, then a 0xFF byte, then the text (UTF-8, or UTF-16 when the text part
 // starts with 0xFE). Without the separator the whole input is both.
+#include "FuzzInput.h"
 #include "utils/JapanesePhrases.h"
 #include "utils/JsonReader.h"
 #include "utils/PhraseModel.h"
@@ -10,8 +11,6 @@
 #include <cstdlib>
 
 namespace {
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 void check(const QString &text, const PhraseModel &model)
 {
     const QString shown = JapanesePhrases::joined(text, model);
@@ -28,11 +27,7 @@ void check(const QString &text, const PhraseModel &model)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool silenced = [] {
-        qInstallMessageHandler(quiet);
-        return true;
-    }();
-    Q_UNUSED(silenced);
+    FuzzInput::silenceQtMessages();
     static const PhraseModel fixed =
         PhraseModel::fromJson(R"({"UW4":{"を":-500,"の":-300},"UW3":{"を":900,"、":1200},)"
                               R"("BW2":{"です":-700},"TW4":{"ください":400}})");
