@@ -8,6 +8,7 @@
 #include "QuickViews.h"
 #include "RecordingUrlLauncher.h"
 #include "Screenshots.h"
+#include "TaskOutcome.h"
 #include "TestSupport.h"
 #include "platform/Platform.h"
 #include "platform/PlatformRegistry.h"
@@ -44,18 +45,6 @@ QCoro::Task<ServerStatus> countedStatus()
     s.onlineCount = 1;
     s.players = {QStringLiteral("Steve")};
     co_return s;
-}
-
-template<class T> struct Outcome
-{
-    std::optional<T> value;
-    bool finished = false;
-};
-
-template<class T> QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T> *out)
-{
-    out->value = co_await std::move(task);
-    out->finished = true;
 }
 
 // The name a test knows a focused control by: its own objectName, else that of the nearest

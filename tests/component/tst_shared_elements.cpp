@@ -4,6 +4,7 @@
 #include "InstalledTheme.h"
 #include "QuickItems.h"
 #include "QuickViews.h"
+#include "TaskOutcome.h"
 #include "TestSupport.h"
 
 #include <QCoroTask>
@@ -16,18 +17,6 @@
 #include <optional>
 
 namespace {
-
-template<class T> struct Outcome
-{
-    std::optional<T> value;
-    bool finished = false;
-};
-
-template<class T> QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T> *out)
-{
-    out->value = co_await std::move(task);
-    out->finished = true;
-}
 
 // Delegates of repeaters have no QObject parent, and popups live in the window's overlay:
 // search the visual tree from the window's content item as well.
