@@ -91,6 +91,10 @@ Rectangle {
         active: AppStart.firstFrameShown
         source: "widgets/DialogHost.qml"
     }
+    Loader {
+        active: AppStart.firstFrameShown
+        source: "widgets/FileSelectorHost.qml"
+    }
     SnackBarHost {}
     KeyboardDismissal { target: root }
 }

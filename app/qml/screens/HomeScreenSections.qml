@@ -39,12 +39,10 @@ Item {
         anchors.fill: parent
         visible: sections.selectedIndex === 2
     }
-    HomeScreenPlaceholder {
+    GuildScreen {
         objectName: "section3"
         anchors.fill: parent
         visible: sections.selectedIndex === 3
-        label: "ギルド"
-        iconName: "group"
     }
     PlayerScreen {
         objectName: "section4"

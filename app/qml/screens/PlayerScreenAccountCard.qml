@@ -20,6 +20,8 @@ AppCard {
             objectName: "accountHead"
             uuid: card.controller.mcUuid
             size: 56
+            tappable: card.controller.linked
+            onTapped: card.controller.openPlayer()
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -34,6 +36,16 @@ AppCard {
                 font.bold: true
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                // The name opens the same pop-up as the head, also with a right-click.
+                TapHandler {
+                    enabled: card.controller.linked
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onTapped: card.controller.openPlayer()
+                }
+                HoverHandler {
+                    enabled: card.controller.linked
+                    cursorShape: Qt.PointingHandCursor
+                }
             }
             Text {
                 Layout.fillWidth: true

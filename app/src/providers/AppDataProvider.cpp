@@ -22,6 +22,32 @@ QCoro::Task<> AppDataProvider::fetchServerStatus()
     emit changed();
 }
 
+QCoro::Task<> AppDataProvider::fetchMyGuild()
+{
+    QPointer<AppDataProvider> self(this);
+    std::optional<Guild> guild = co_await ApiService::instance().getMyGuild();
+    if (!self)
+        co_return;
+    _myGuild = std::move(guild);
+    emit changed();
+}
+
+void AppDataProvider::clearGuild()
+{
+    _myGuild.reset();
+    emit changed();
+}
+
+QCoro::Task<> AppDataProvider::fetchProfileCard()
+{
+    QPointer<AppDataProvider> self(this);
+    ProfileCard card = co_await ApiService::instance().getProfileCard();
+    if (!self)
+        co_return;
+    _profileCard = std::move(card);
+    emit changed();
+}
+
 bool AppDataProvider::isAccountType(const QString &type)
 {
     return type == QLatin1String("main") || type == QLatin1String("sub");

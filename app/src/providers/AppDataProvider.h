@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/Guild.h"
+#include "models/ProfileCard.h"
 #include "models/ServerStatus.h"
 #include "utils/QmlSingleton.h"
 
@@ -44,6 +46,19 @@ public:
     // A failure reaches the caller and leaves the last status in place.
     QCoro::Task<> fetchServerStatus();
 
+    // The user's guild as the backend last told it; nothing when the user has none. Sign-out
+    // leaves it: the guild screens fetch it again when they open.
+    const std::optional<Guild> &myGuild() const { return _myGuild; }
+    // A failure reaches the caller and leaves the stored guild in place.
+    QCoro::Task<> fetchMyGuild();
+    // After leaving or disbanding.
+    void clearGuild();
+
+    // The user's own profile card; the card screen fetches it whenever it opens.
+    const std::optional<ProfileCard> &profileCard() const { return _profileCard; }
+    // A failure reaches the caller and leaves the stored card in place.
+    QCoro::Task<> fetchProfileCard();
+
 signals:
     void changed();
 
@@ -53,4 +68,6 @@ private:
     StatusFetcher _fetchStatus;
     QString _selectedAccountType = QStringLiteral("main");
     std::optional<ServerStatus> _serverStatus;
+    std::optional<Guild> _myGuild;
+    std::optional<ProfileCard> _profileCard;
 };

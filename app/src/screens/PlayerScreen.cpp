@@ -11,6 +11,7 @@
 #include "services/Navigator.h"
 #include "services/PointsService.h"
 #include "theme/AppThemes.h"
+#include "widgets/PlayerPopup.h"
 
 #include <QTimer>
 #include <QVariantMap>
@@ -32,14 +33,14 @@ struct Row
 };
 // Rows whose screens are not part of the application yet are shown, but disabled.
 constexpr Row navigationRows[] = {
-    {"プロフィールカード", "badge", "ProfileCardScreen", false, false},
+    {"プロフィールカード", "badge", "ProfileCardScreen", false, true},
     {"称号", "military_tech", "TitlesScreen", false, false},
     {"アカウント連携", "link", "AccountLinkScreen", false, true},
     {"ポイント残高・履歴", "savings", "PointsScreen", false, false},
     {"アルバム", "photo_library", "PostFeedScreen", true, false},
     {"取引掲示板", "swap_horiz", "TradeBoardScreen", true, false},
     {"ギフトコード", "redeem", "GiftCodeScreen", false, false},
-    {"プレイヤー検索", "person_search", "PlayerSearchScreen", false, false},
+    {"プレイヤー検索", "person_search", "GuildLookupScreen", false, true},
     {"寄付", "volunteer_activism", "DonationScreen", false, true},
     {"スライムチャンク", "grid_on", "SlimechunkViewer", false, true},
 };
@@ -334,6 +335,12 @@ void PlayerScreen::openRow(int index)
     if (row.mine)
         args.insert(QStringLiteral("mine"), true);
     Navigator::instance()->open(QString::fromLatin1(row.screen), args);
+}
+
+void PlayerScreen::openPlayer()
+{
+    if (linked())
+        PlayerPopup::show(this, mcName());
 }
 
 void PlayerScreen::selectTheme(const QString &id)

@@ -78,6 +78,8 @@ public:
     // The "メイン" / "サブ" selector: 0 or 1.
     Q_INVOKABLE void selectAccountType(int index);
     Q_INVOKABLE void openRow(int index);
+    // The account's head: the player pop-up of the linked name.
+    Q_INVOKABLE void openPlayer();
     Q_INVOKABLE void selectTheme(const QString &id);
     // The mode selector: 0 follows the system, 1 light, 2 dark.
     Q_INVOKABLE void selectMode(int index);

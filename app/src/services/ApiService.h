@@ -1,7 +1,9 @@
 #pragma once
 
 #include "models/Account.h"
+#include "models/Guild.h"
 #include "models/PlayerInfo.h"
+#include "models/ProfileCard.h"
 #include "models/ServerStatus.h"
 #include "utils/OrderedJsonObject.h"
 
@@ -68,6 +70,33 @@ public:
     // Players and points (ApiPlayerEndpoints.cpp).
     QCoro::Task<PlayerInfo> getPlayer(QString name);
     QCoro::Task<qint64> getPointsBalance(QString accountType);
+
+    // Guilds (ApiGuildEndpoints.cpp). Nothing from getMyGuild when the user has no guild.
+    QCoro::Task<std::optional<Guild>> getMyGuild();
+    QCoro::Task<Guild> getGuild(qint64 guildId);
+    // Always page 1; `text` comes trimmed and is left out when empty.
+    QCoro::Task<GuildSearchResult> searchGuilds(QString text);
+    QCoro::Task<QList<GuildMember>> getGuildMembers(qint64 guildId);
+    QCoro::Task<QList<GuildInvite>> getInvites(qint64 guildId);
+    QCoro::Task<std::optional<Guild>> joinGuildByCode(QString code);
+    QCoro::Task<QJsonObject> createGuild(QString detail, std::optional<QString> iconPath, QString name);
+    QCoro::Task<Guild> updateGuild(qint64 guildId, QString detail, std::optional<QString> iconPath,
+                                   std::optional<QString> name);
+    // Sent exactly as typed; "" clears the board.
+    QCoro::Task<> updateGuildBoard(qint64 guildId, QString board);
+    // Invites never expire; "" when the answer has no code.
+    QCoro::Task<QString> createInvite(qint64 guildId);
+    QCoro::Task<> revokeInvite(qint64 guildId, QString code);
+    QCoro::Task<> kickMember(qint64 guildId, qint64 accountId);
+    // "master" hands the master role over; the previous master becomes an officer.
+    QCoro::Task<> changeMemberRole(qint64 guildId, qint64 accountId, QString role);
+    QCoro::Task<> leaveGuild(qint64 guildId);
+    QCoro::Task<> disbandGuild(qint64 guildId);
+
+    // Profile cards (ApiGuildEndpoints.cpp); names and Discord ids are one path segment.
+    QCoro::Task<ProfileCard> getProfileCard();
+    QCoro::Task<PlayerProfileCard> getPlayerProfileCard(QString name);
+    QCoro::Task<PlayerProfileCard> getPlayerProfileCardByDiscordId(QString discordId);
 
     // Answer handling: the decoded object for a 2xx answer, else the matching AppException.
     // A body that cannot be read as the error envelope throws ResponseFormatError.

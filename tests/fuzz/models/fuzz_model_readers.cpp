@@ -1,12 +1,16 @@
 // The record readers as they meet the backend's answers: the account (with its links, devices,
-// titles, card and membership), the server status, the announcements and the player look-up.
+// titles, card and membership), the server status, the announcements, the player look-up, the
+// guild records and the profile cards with what their views make of them.
 // Input: a JSON text. Every reader either reads the object or refuses it with JsonParseError;
 // nothing else may leave it. Objects nested one level down are read too (wrapped answers).
 #include "FuzzInput.h"
 #include "models/Account.h"
+#include "models/Guild.h"
 #include "models/PlayerInfo.h"
+#include "models/ProfileCard.h"
 #include "models/ServerStatus.h"
 #include "utils/JsonReader.h"
+#include "widgets/PlayerCardView.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +51,26 @@ void readAll(const QJsonObject &object)
     });
     attempt([&] { (void)Announcement::fromJson(object).publishedAtLabel(); });
     attempt([&] { (void)PlayerInfo::fromJson(object); });
+    attempt([&] {
+        const Guild g = Guild::fromJson(object);
+        (void)g.memberCountText();
+        (void)g.canManage();
+        if (g.scores)
+            (void)GuildLabels::subScore(g.scores->activity), (void)GuildLabels::fill(g.scores->size),
+                (void)GuildLabels::total(g.scores->total);
+        for (const GuildMember &m : g.members)
+            (void)GuildLabels::role(m.role);
+    });
+    attempt([&] { (void)Guild::optionalFrom(object, "MyGuild"); });
+    attempt([&] { (void)GuildSearchResult::fromJson(object); });
+    attempt([&] { (void)GuildInvite::fromJson(object); });
+    attempt([&] { (void)GuildScores::fromJson(object); });
+    attempt([&] { (void)PlayerCardView::face(PlayerProfileCard::fromSelf(ProfileCard::fromJson(object))); });
+    attempt([&] {
+        const PlayerProfileCard card = PlayerProfileCard::fromJson(object);
+        (void)PlayerCardView::face(card);
+        (void)card.actionName(QStringLiteral("typed"));
+    });
 }
 
 } // namespace
