@@ -88,6 +88,75 @@ std::int64_t pointBalance(Database &db, std::int64_t accountId, const std::strin
         .value_or(0);
 }
 
+std::optional<LinkedPlayer> findPlayer(Database &db, const std::string &name)
+{
+    auto st =
+        db.prepare("SELECT account_id, account_type, mc_name, mc_uuid FROM minecraft_links"
+                   " WHERE mc_name = ? COLLATE NOCASE ORDER BY mc_name = ? DESC, linked_at DESC LIMIT 1");
+    st.bindAll(name, name);
+    if (!st.step())
+        return std::nullopt;
+    return LinkedPlayer{st.integer(0), st.text(1), st.text(2), st.text(3)};
+}
+
+Json profileCard(Database &db, std::int64_t accountId, const std::string &publicBaseUrl, bool ofAnotherPlayer)
+{
+    Json card = Json::object();
+    {
+        auto st = db.prepare("SELECT created_at FROM accounts WHERE id = ?");
+        st.bind(1, accountId);
+        if (!st.step())
+            return card;
+        card["card_number"] = accountId;
+        card["registered_at"] = st.text(0);
+    }
+    {
+        auto st =
+            db.prepare("SELECT account_type, mc_name, mc_uuid FROM minecraft_links WHERE account_id = ?");
+        st.bind(1, accountId);
+        while (st.step()) {
+            if (st.text(0) == "main") {
+                card["mc_name"] = st.text(1);
+                card["head_image_url"] = headImageUrl(publicBaseUrl, st.text(2));
+                if (ofAnotherPlayer)
+                    card["main_mc_name"] = st.text(1);
+            } else {
+                card["sub_mc_name"] = st.text(1);
+            }
+        }
+    }
+    card["points"] = pointBalance(db, accountId, "main");
+
+    Json titles = Json::array();
+    {
+        auto st = db.prepare("SELECT e.slot, t.id, t.name, t.icon_url FROM equipped_titles e"
+                             " JOIN titles t ON t.id = e.title_id WHERE e.account_id = ? ORDER BY e.slot");
+        st.bind(1, accountId);
+        while (st.step()) {
+            Json icon = nullptr;
+            if (const auto url = st.optionalText(3))
+                icon = *url;
+            titles.push_back({{"slot", st.integer(0)},
+                              {"title_id", st.integer(1)},
+                              {"name", st.text(2)},
+                              {"icon_url", icon}});
+        }
+    }
+    card["equipped_titles"] = titles;
+
+    {
+        auto st = db.prepare("SELECT g.id, g.name, m.role FROM guild_members m"
+                             " JOIN guilds g ON g.id = m.guild_id WHERE m.account_id = ?");
+        st.bind(1, accountId);
+        if (st.step()) {
+            card["guild"] = {{"name", st.text(1)}, {"role", st.text(2)}};
+            if (ofAnotherPlayer)
+                card["guild"]["id"] = st.integer(0);
+        }
+    }
+    return card;
+}
+
 Json record(Database &db, std::int64_t accountId, const Clock &clock, const std::string &publicBaseUrl)
 {
     Json account = Json::object();

@@ -35,4 +35,24 @@ Json devices(Database &db, std::int64_t accountId, const Clock &clock);
 // Point balance of one of the account's game accounts ("main" or "sub").
 std::int64_t pointBalance(Database &db, std::int64_t accountId, const std::string &target);
 
+// A game account linked to some account.
+struct LinkedPlayer
+{
+    std::int64_t accountId = 0;
+    std::string accountType;
+    std::string mcName;
+    std::string mcUuid;
+};
+
+// The linked game account of that Minecraft name. Letter case is ignored, as Minecraft does;
+// when several links differ only in case (a renamed player), the exact spelling wins, then
+// the newest link.
+std::optional<LinkedPlayer> findPlayer(Database &db, const std::string &name);
+
+// The account's profile card: card number, game account names, main point balance, head
+// picture, equipped titles and guild. A card shown to other players (`ofAnotherPlayer`) also
+// names the main game account and the guild's id.
+Json profileCard(Database &db, std::int64_t accountId, const std::string &publicBaseUrl,
+                 bool ofAnotherPlayer);
+
 } // namespace accounts

@@ -42,3 +42,59 @@ std::optional<std::int64_t> Clock::fromIso(const std::string &text)
     tm.tm_sec = s;
     return static_cast<std::int64_t>(timegm(&tm));
 }
+
+std::optional<std::int64_t> Clock::fromClientTime(const std::string &text)
+{
+    const auto digits = [&](size_t at, size_t count) -> std::optional<int> {
+        if (at + count > text.size())
+            return std::nullopt;
+        int value = 0;
+        for (size_t i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const auto at = [&](size_t i, char c) { return i < text.size() && text[i] == c; };
+    if (text.size() > 40 || !at(4, '-') || !at(7, '-') || !(at(10, 'T') || at(10, 't')) || !at(13, ':')
+        || !at(16, ':'))
+        return std::nullopt;
+    const auto y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2), h = digits(11, 2), mi = digits(14, 2),
+               s = digits(17, 2);
+    if (!y || !mo || !d || !h || !mi || !s || *y < 1970 || *mo < 1 || *mo > 12 || *d < 1 || *h > 23
+        || *mi > 59 || *s > 59)
+        return std::nullopt;
+    static const int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (*y % 4 == 0 && *y % 100 != 0) || *y % 400 == 0;
+    if (*d > monthDays[*mo - 1] || (*mo == 2 && *d == 29 && !leap))
+        return std::nullopt;
+    size_t i = 19;
+    if (at(i, '.')) {
+        ++i;
+        const size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == start)
+            return std::nullopt;
+    }
+    std::int64_t offset = 0;
+    if ((at(i, 'Z') || at(i, 'z')) && i + 1 == text.size()) {
+        offset = 0;
+    } else if ((at(i, '+') || at(i, '-')) && i + 6 == text.size() && at(i + 3, ':')) {
+        const auto oh = digits(i + 1, 2), om = digits(i + 4, 2);
+        if (!oh || !om || *oh > 23 || *om > 59)
+            return std::nullopt;
+        offset = (*oh * 3600 + *om * 60) * (text[i] == '-' ? -1 : 1);
+    } else {
+        return std::nullopt;
+    }
+    std::tm tm{};
+    tm.tm_year = *y - 1900;
+    tm.tm_mon = *mo - 1;
+    tm.tm_mday = *d;
+    tm.tm_hour = *h;
+    tm.tm_min = *mi;
+    tm.tm_sec = *s;
+    return static_cast<std::int64_t>(timegm(&tm)) - offset;
+}

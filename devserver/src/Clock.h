@@ -19,6 +19,8 @@ public:
     static std::int64_t realNow();
     static std::string toIso(std::int64_t epochSeconds);
     static std::optional<std::int64_t> fromIso(const std::string &text);
+    // A time a client sent: "YYYY-MM-DDTHH:MM:SS", optional fraction, then "Z" or "+09:00".
+    static std::optional<std::int64_t> fromClientTime(const std::string &text);
 
 private:
     std::atomic<std::int64_t> _offset{0};

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <iterator>
 #include <random>
 
 const Json &Context::optionalBody()
@@ -26,6 +27,21 @@ const Json &Context::body()
         throw ApiError::validation("JSONオブジェクトが必要です");
     _body = std::move(parsed);
     return *_body;
+}
+
+bool Context::isForm() const
+{
+    return req.is_multipart_form_data();
+}
+
+const std::string *Context::formPart(const std::string &name) const
+{
+    const auto [first, last] = req.files.equal_range(name);
+    if (first == last)
+        return nullptr;
+    if (std::next(first) != last)
+        throw ApiError::validation(name + " が複数あります");
+    return &first->second.content;
 }
 
 const std::string &Context::param(const std::string &name) const

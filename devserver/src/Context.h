@@ -8,6 +8,7 @@
 #include "TokenVerifier.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,8 @@ struct Services
     Clock &clock;
     const TokenVerifier &verifier;
     const ServerSettings &settings;
+    // Guild icons live here, a directory of this server's own next to the database.
+    const std::filesystem::path &guildIconDir;
 };
 
 class Context
@@ -61,6 +64,11 @@ public:
     const Json &body();
     // Like body(), but an empty body counts as an empty object.
     const Json &optionalBody();
+
+    // A multipart/form-data request: its parts by name. A part sent twice is refused; the
+    // content of a missing one is null.
+    bool isForm() const;
+    const std::string *formPart(const std::string &name) const;
 
     const std::string &param(const std::string &name) const;
     // A decimal id from the path; anything else names nothing.

@@ -1,6 +1,8 @@
 #include "DevServer.h"
 
 #include "Accounts.h"
+#include "GuildIcons.h"
+#include "Guilds.h"
 #include "Migrations.h"
 #include "Seed.h"
 #include "areas/Areas.h"
@@ -111,20 +113,22 @@ std::string bearerToken(const httplib::Request &req)
 
 DevServer::DevServer(const std::string &databasePath, ServerSettings settings)
     : _settings(std::move(settings))
+    , _guildIconDir(guildicons::directoryFor(databasePath))
     , _db(databasePath)
     , _verifier(_settings.projectId)
-    , _services{_db, _clock, _verifier, _settings}
+    , _services{_db, _clock, _verifier, _settings, _guildIconDir}
     , _http(std::make_unique<httplib::Server>())
 {
     migrate(_db);
     if (!isSeeded(_db)) {
         Transaction tx(_db);
         if (_settings.seed)
-            seedDatabase(_db, _clock, _settings.publicBaseUrl);
+            seedDatabase(_db, _clock, _settings.publicBaseUrl, _guildIconDir);
         else
             markSeeded(_db);
         tx.commit();
     }
+    guilds::pruneIcons(_db, _guildIconDir);
     addAllRoutes(_router);
 
     // Idle keep-alive connections each hold a worker; the app and its web views keep

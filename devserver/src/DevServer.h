@@ -2,6 +2,7 @@
 
 #include "Context.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,7 @@ private:
     void handle(const Route &route, Context &ctx);
 
     ServerSettings _settings;
+    std::filesystem::path _guildIconDir;
     Database _db;
     Clock _clock;
     TokenVerifier _verifier;

@@ -185,6 +185,32 @@ ALTER TABLE point_transactions ADD COLUMN direction TEXT
 ALTER TABLE point_transactions ADD COLUMN peer_name TEXT;
 ALTER TABLE point_transactions ADD COLUMN peer_uuid TEXT;
 )sql",
+        // 4: guild icons, scores and invite codes. Icons are files named by icon_file; the
+        // icon_url column of step 1 was never written and stays unused.
+        R"sql(
+ALTER TABLE guilds ADD COLUMN icon_file TEXT;
+
+CREATE TABLE guild_scores (
+    guild_id INTEGER PRIMARY KEY REFERENCES guilds(id) ON DELETE CASCADE,
+    total REAL NOT NULL,
+    size REAL NOT NULL,
+    safety REAL NOT NULL,
+    activity REAL NOT NULL,
+    history REAL NOT NULL,
+    economy REAL NOT NULL,
+    updated_at TEXT NOT NULL
+);
+
+CREATE TABLE guild_invites (
+    code TEXT PRIMARY KEY,
+    guild_id INTEGER NOT NULL REFERENCES guilds(id) ON DELETE CASCADE,
+    created_by INTEGER REFERENCES accounts(id) ON DELETE SET NULL,
+    created_at TEXT NOT NULL,
+    expires_at TEXT,
+    revoked_at TEXT
+);
+CREATE INDEX guild_invites_guild ON guild_invites (guild_id, created_at);
+)sql",
     };
     return all;
 }

@@ -2,8 +2,12 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "GuildIcons.h"
 #include "Json.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +33,107 @@ const std::vector<SeedPlayer> players = {
 
 // The second game account of seed-kuro.
 const SeedPlayer kuroSub = {"seed-kuro", "KuroNeko_sub", "3f1c2a4e-5b6d-4e7f-8a9b-0c1d2e3f4a07", 0};
+
+// Discord user ids of the players above, in the same order.
+std::string playerDiscordId(size_t index)
+{
+    return std::to_string(401234567890123001LL + static_cast<long long>(index));
+}
+
+// Further guild members. No name: the account has no game account linked.
+struct SeedMember
+{
+    const char *mcName;
+    const char *role;
+};
+
+struct SeedScores
+{
+    double total, size, safety, activity, history, economy;
+};
+
+// Guilds beside the two that the first players belong to.
+struct SeedGuild
+{
+    const char *name;
+    const char *detail;
+    const char *board;
+    std::int64_t formedDaysAgo;
+    std::optional<SeedScores> scores;
+    std::optional<std::uint32_t> iconColour;
+    int iconShape;
+    std::vector<SeedMember> members; // the first is the master
+};
+
+// Joins さくら組 after its first four players: 36 more, two of them officers, one without a
+// game account, so that the guild has 40 members.
+const std::vector<SeedMember> sakuraMembers = {
+    {"Momiji_kaede", "officer"}, {"yuzu_craft", "officer"},   {"Kazuki_Build", "member"},
+    {"Natsume_22", "member"},    {"ryo_redstone", "member"},  {"Aoi_sky", "member"},
+    {"Hinata_mc", "member"},     {"Sora_wing", "member"},     {"komorebi_7", "member"},
+    {"Ren_miner", "member"},     {"Mio_garden", "member"},    {"Takumi_craft", "member"},
+    {"Yui_fishing", "member"},   {"haru_maki", "member"},     {"Kaito_zlr", "member"},
+    {"Rin_lantern", "member"},   {"Shun_builds", "member"},   {"Akari_00", "member"},
+    {"Daichi_stone", "member"},  {"Emi_flower", "member"},    {"Fuuka_wind", "member"},
+    {"Gen_smith", "member"},     {"Hikari_mc", "member"},     {"Itsuki_pine", "member"},
+    {"Jun_tofu", "member"},      {"Kana_snow", "member"},     {"Leo_tatami", "member"},
+    {"Mei_matcha", "member"},    {"Nao_night", "member"},     {"Ohana_pink", "member"},
+    {"Riku_ocean", "member"},    {"Saki_ume", "member"},      {"Tsubasa_f", "member"},
+    {"Umi_shell", "member"},     {"Wataru_bridge", "member"}, {nullptr, "member"},
+};
+
+// Joins 黒猫商会 after its first two players: eight more, so that the private guild is full.
+const std::vector<SeedMember> kuroMembers = {
+    {"Neko_trader", "officer"}, {"Kuro_courier", "member"}, {"Mike_merchant", "member"},
+    {"Tama_shipper", "member"}, {"Shiro_clerk", "member"},  {"Tora_broker", "member"},
+    {"Chibi_cart", "member"},   {nullptr, "member"},
+};
+
+const std::vector<SeedGuild> otherGuilds = {
+    {"ダイヤ探検隊",
+     "洞窟と廃坑の探索が専門。ダイヤが出たらみんなで山分け！",
+     "## 集合\n毎晩22時に拠点のネザーゲート前",
+     90,
+     SeedScores{92.1, 70, 88, 97, 60, 95},
+     0x2e9fd8,
+     1,
+     {{"Dia_captain", "master"}, {"Cave_Kenta", "officer"}, {"Ore_hunter", "member"}}},
+    {"レッドストーン研究所",
+     "回路と自動化の研究会。初心者向けの勉強会もあります。",
+     nullptr,
+     150,
+     SeedScores{76.5, 55, 80, 72, 88, 74},
+     0xc83232,
+     2,
+     {{"Redstone_Rei", "master"}, {"Piston_Pat", "member"}, {"Comparator_K", "member"}}},
+    {"まったり農園",
+     "のんびり畑を耕すギルドです。",
+     nullptr,
+     12,
+     std::nullopt,
+     std::nullopt,
+     0,
+     {{"Farmer_Fumi", "master"}, {"Wheat_Waka", "member"}}},
+    {"海底神殿攻略部",
+     "海底神殿の攻略とプリズマリン建築。",
+     "次回の攻略: 日曜 20時",
+     60,
+     SeedScores{64.2, 60, 58, 70, 52, 61},
+     0x1a8c7a,
+     3,
+     {{"Guardian_Go", "master"},
+      {"Prismarine_P", "officer"},
+      {"Sponge_Sou", "member"},
+      {"Trident_Tae", "member"}}},
+    {"Builders United",
+     "International builders. 日本語もOK。",
+     nullptr,
+     30,
+     SeedScores{41.0, 35, 50, 38, 30, 45},
+     std::nullopt,
+     0,
+     {{"Brick_Bella", "master"}, {"Stone_Sam", "member"}}},
+};
 
 struct SeedAnnouncement
 {
@@ -130,7 +235,8 @@ void markSeeded(Database &db)
     db.run("INSERT OR IGNORE INTO meta (key, value) VALUES ('world_seed', '-4172144997902289642')");
 }
 
-void seedDatabase(Database &db, const Clock &clock, const std::string &publicBaseUrl)
+void seedDatabase(Database &db, const Clock &clock, const std::string &publicBaseUrl,
+                  const std::filesystem::path &guildIconDir)
 {
     const auto now = clock.now();
     const auto daysAgo = [&](std::int64_t days) { return Clock::toIso(now - days * 86400); };
@@ -231,30 +337,205 @@ void seedDatabase(Database &db, const Clock &clock, const std::string &publicBas
             db.run("INSERT INTO account_titles (account_id, title_id, acquired_at) VALUES (?, ?, ?)", ids[i],
                    titleIds[(i + t) % titleIds.size()], daysAgo(static_cast<std::int64_t>(10 + t)));
         }
-        db.run("INSERT INTO equipped_titles (account_id, slot, title_id) VALUES (?, 1, ?)", ids[i],
-               titleIds[i % titleIds.size()]);
+        // Acquired titles are worn, up to three, so that cards show two or three.
+        for (size_t t = 0; t <= std::min<size_t>(i % 3 + 1, 2); ++t)
+            db.run("INSERT INTO equipped_titles (account_id, slot, title_id) VALUES (?, ?, ?)", ids[i],
+                   static_cast<std::int64_t>(t + 1), titleIds[(i + t) % titleIds.size()]);
     }
 
-    db.run("INSERT INTO guilds (name, detail, board, visibility, formed_at) VALUES (?, ?, ?, 'public', ?)",
-           "さくら組", "和風建築が好きな人の集まりです。毎週末に共同建築をしています。",
-           "## 今週の予定\n- 土曜 21時: 城下町の拡張", daysAgo(120));
-    const auto sakura = db.lastInsertId();
-    db.run("INSERT INTO guilds (name, detail, visibility, formed_at) VALUES (?, ?, 'private', ?)", "黒猫商会",
-           "取引と物流のギルド。", daysAgo(40));
-    const auto kuro = db.lastInsertId();
-    const auto member = [&](std::int64_t guild, size_t who, const char *role) {
-        db.run("INSERT INTO guild_members (guild_id, account_id, role, joined_at) VALUES (?, ?, ?, ?)", guild,
-               ids[who], role, daysAgo(static_cast<std::int64_t>(100 - who * 10)));
+    // The six players can be looked up by their Discord accounts.
+    const auto linkDiscord = [&](std::int64_t account, const std::string &userId, const std::string &name,
+                                 const std::optional<std::string> &globalName) {
+        db.run("INSERT INTO discord_links (account_id, user_id, name, global_name, supporter_role_granted,"
+               " linked_at) VALUES (?, ?, ?, ?, 0, ?)",
+               account, userId, name, globalName, daysAgo(50));
     };
-    member(sakura, 0, "master");
-    member(sakura, 2, "officer");
-    member(sakura, 3, "member");
-    member(sakura, 5, "member");
-    member(kuro, 1, "master");
-    member(kuro, 4, "member");
+    for (size_t i = 0; i < players.size(); ++i) {
+        std::string name = players[i].mcName;
+        for (auto &c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        linkDiscord(ids[i], playerDiscordId(i), name, std::string(players[i].mcName));
+    }
+
+    // Further members: an account each, a main game account (unless unnamed), a login bonus,
+    // and a Discord link for every other one and for those without a game account.
+    std::int64_t extraNumber = 0;
+    std::int64_t guestNumber = 0;
+    const auto extraAccount = [&](const SeedMember &m) {
+        const auto n = ++extraNumber;
+        std::string uid;
+        if (m.mcName) {
+            uid = std::string("seed-") + m.mcName;
+            for (auto &c : uid)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else {
+            uid = "seed-guest-" + std::to_string(++guestNumber);
+        }
+        db.run("INSERT INTO accounts (uid, created_at) VALUES (?, ?)", uid, daysAgo(120 - n % 100));
+        const auto id = db.lastInsertId();
+        db.run("INSERT INTO account_providers (account_id, position, provider) VALUES (?, 0, 'google')", id);
+        if (m.mcName) {
+            char uuid[40];
+            std::snprintf(uuid, sizeof uuid, "3f1c2a4e-5b6d-4e7f-8a9b-1c1d2e3f%04llx",
+                          static_cast<unsigned long long>(n));
+            db.run(
+                "INSERT INTO minecraft_links (account_id, account_type, mc_uuid, mc_name, linked_at) VALUES "
+                "(?, 'main', ?, ?, ?)",
+                id, uuid, m.mcName, daysAgo(100 - n % 90));
+            book(id, "main", 30 + (n * 37) % 400, "ログインボーナス", daysAgo(n % 7));
+        }
+        if (!m.mcName || n % 2 == 1)
+            linkDiscord(id, std::to_string(401234567890124000LL + n), "zelora_member" + std::to_string(n),
+                        m.mcName ? std::optional<std::string>(m.mcName) : std::nullopt);
+        return id;
+    };
+
+    const auto member = [&](std::int64_t guild, std::int64_t account, const char *role, std::int64_t days) {
+        db.run("INSERT INTO guild_members (guild_id, account_id, role, joined_at) VALUES (?, ?, ?, ?)", guild,
+               account, role, daysAgo(days));
+    };
+    const auto scores = [&](std::int64_t guild, const SeedScores &sc) {
+        db.run("INSERT INTO guild_scores (guild_id, total, size, safety, activity, history, economy,"
+               " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+               guild, sc.total, sc.size, sc.safety, sc.activity, sc.history, sc.economy, daysAgo(1));
+    };
+    const auto icon = [&](std::uint32_t colour, int shape) {
+        return guildicons::store(guildIconDir, guildicons::drawEmblem(96, colour, shape), "png");
+    };
+    const auto invite = [&](std::int64_t guild, const char *code, std::int64_t createdDaysAgo,
+                            std::optional<std::int64_t> expiresInDays) {
+        std::optional<std::string> expires;
+        if (expiresInDays)
+            expires = Clock::toIso(now + *expiresInDays * 86400);
+        db.run("INSERT INTO guild_invites (code, guild_id, created_at, expires_at) VALUES (?, ?, ?, ?)", code,
+               guild, daysAgo(createdDaysAgo), expires);
+    };
+
+    db.run("INSERT INTO guilds (name, detail, board, icon_file, visibility, formed_at)"
+           " VALUES (?, ?, ?, ?, 'public', ?)",
+           "さくら組", "和風建築が好きな人の集まりです。毎週末に共同建築をしています。",
+           "## 今週の予定\n- 土曜 21時: 城下町の拡張", icon(0xe86a92, 0), daysAgo(120));
+    const auto sakura = db.lastInsertId();
+    scores(sakura, {88.4, 95, 82, 91, 86, 78});
+    db.run("INSERT INTO guilds (name, detail, visibility, formed_at) VALUES (?, ?, 'private', ?)", "黒猫商会",
+           "取引と物流のギルド。", daysAgo(95));
+    const auto kuro = db.lastInsertId();
+    const auto seeded = [&](std::int64_t guild, size_t who, const char *role) {
+        member(guild, ids[who], role, static_cast<std::int64_t>(100 - who * 10));
+    };
+    seeded(sakura, 0, "master");
+    seeded(sakura, 2, "officer");
+    seeded(sakura, 3, "member");
+    seeded(sakura, 5, "member");
+    seeded(kuro, 1, "master");
+    seeded(kuro, 4, "member");
+    for (size_t k = 0; k < sakuraMembers.size(); ++k)
+        member(sakura, extraAccount(sakuraMembers[k]), sakuraMembers[k].role,
+               95 - static_cast<std::int64_t>(k * 2));
+    for (size_t k = 0; k < kuroMembers.size(); ++k)
+        member(kuro, extraAccount(kuroMembers[k]), kuroMembers[k].role,
+               35 - static_cast<std::int64_t>(k * 3));
+    invite(sakura, "SAKURA23", 10, std::nullopt);
+    invite(sakura, "HANABATA", 20, -2);
+    invite(kuro, "BLACKCAT", 5, std::nullopt);
+
+    for (const auto &g : otherGuilds) {
+        std::optional<std::string> file;
+        if (g.iconColour)
+            file = icon(*g.iconColour, g.iconShape);
+        db.run("INSERT INTO guilds (name, detail, board, icon_file, visibility, formed_at)"
+               " VALUES (?, ?, ?, ?, 'public', ?)",
+               g.name, g.detail, g.board ? std::optional<std::string>(g.board) : std::nullopt, file,
+               daysAgo(g.formedDaysAgo));
+        const auto guild = db.lastInsertId();
+        if (g.scores)
+            scores(guild, *g.scores);
+        for (size_t k = 0; k < g.members.size(); ++k)
+            member(guild, extraAccount(g.members[k]), g.members[k].role,
+                   g.formedDaysAgo - static_cast<std::int64_t>(k * 3));
+    }
+    invite(db.scalar("SELECT id FROM guilds WHERE name = ?", "ダイヤ探検隊").value_or(0), "TANKEN77", 1, 7);
 
     db.run("INSERT INTO subscriptions (account_id, product_id, product_name, price_coins, target, "
            "expires_at, auto_renew)"
            " VALUES (?, 1, 'メンバーシップ', 500, 'main', ?, 1)",
            ids[0], Clock::toIso(now + 20 * 86400));
+}
+
+Json loadGuildBenchmark(Database &db, const Clock &clock, const std::filesystem::path &guildIconDir)
+{
+    static const char *firsts[] = {"蒼の",   "紅の",   "翠の",   "金色の", "白銀の",
+                                   "漆黒の", "朝霧の", "星降る", "風の",   "炎の"};
+    static const char *seconds[] = {"旅団",   "騎士団", "商会", "開拓団", "工房",
+                                    "探検隊", "同盟",   "一座", "農園",   "研究会"};
+    const std::string largeName = "ベンチマーク大連合";
+    const auto now = clock.now();
+    const auto daysAgo = [&](std::int64_t days) { return Clock::toIso(now - days * 86400); };
+
+    if (const auto large = db.scalar("SELECT id FROM guilds WHERE name = ?", largeName))
+        return {{"loaded", false}, {"guilds", 501}, {"large_guild_id", *large}, {"large_guild_members", 300}};
+
+    const auto account = [&](const std::string &uid, const std::optional<std::string> &mcName,
+                             std::int64_t n) {
+        db.run("INSERT INTO accounts (uid, created_at) VALUES (?, ?)", uid, daysAgo(400 - n % 365));
+        const auto id = db.lastInsertId();
+        if (mcName) {
+            char uuid[40];
+            std::snprintf(uuid, sizeof uuid, "be0c4a7e-0000-4000-8000-%012llx",
+                          static_cast<unsigned long long>(n));
+            db.run(
+                "INSERT INTO minecraft_links (account_id, account_type, mc_uuid, mc_name, linked_at) VALUES "
+                "(?, 'main', ?, ?, ?)",
+                id, uuid, *mcName, daysAgo(300 - n % 290));
+        }
+        return id;
+    };
+    const auto guild = [&](const std::string &name, std::int64_t n, bool withIcon) {
+        std::optional<std::string> file;
+        if (withIcon)
+            file = guildicons::store(
+                guildIconDir,
+                guildicons::drawEmblem(64, static_cast<std::uint32_t>(n * 2654435761u) & 0xFFFFFF,
+                                       static_cast<int>(n % 4)),
+                "png");
+        db.run("INSERT INTO guilds (name, detail, icon_file, visibility, formed_at) VALUES (?, ?, ?, "
+               "'public', ?)",
+               name, "負荷測定用のギルドです。", file, daysAgo(10 + n % 700));
+        const auto id = db.lastInsertId();
+        // Scores spread over the whole range, with ties, so that ordering by id matters too.
+        const double total = static_cast<double>((n * 7919) % 200) / 2.0;
+        db.run(
+            "INSERT INTO guild_scores (guild_id, total, size, safety, activity, history, economy, updated_at)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            id, total, static_cast<double>(n % 100), static_cast<double>((n * 3) % 100),
+            static_cast<double>((n * 7) % 100), static_cast<double>((n * 11) % 100),
+            static_cast<double>((n * 13) % 100), daysAgo(1));
+        return id;
+    };
+    const auto member = [&](std::int64_t guildId, std::int64_t accountId, const char *role,
+                            std::int64_t days) {
+        db.run("INSERT INTO guild_members (guild_id, account_id, role, joined_at) VALUES (?, ?, ?, ?)",
+               guildId, accountId, role, daysAgo(days));
+    };
+
+    for (std::int64_t n = 1; n <= 500; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03lld", static_cast<long long>(n));
+        const std::string name = std::string(firsts[n % 10]) + seconds[(n / 10) % 10] + " " + number;
+        const auto id = guild(name, n, n % 3 == 0);
+        member(id, account("bench-master-" + std::string(number), "BenchLead" + std::string(number), n),
+               "master", 5 + n % 300);
+    }
+
+    const auto large = guild(largeName, 1000, true);
+    for (std::int64_t n = 1; n <= 300; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03lld", static_cast<long long>(n));
+        // Every 25th member has no game account.
+        const auto name =
+            n % 25 == 0 ? std::nullopt : std::optional<std::string>("BenchMember" + std::string(number));
+        const char *role = n == 1 ? "master" : n <= 6 ? "officer" : "member";
+        member(large, account("bench-member-" + std::string(number), name, 1000 + n), role, 400 - n);
+    }
+    return {{"loaded", true}, {"guilds", 501}, {"large_guild_id", large}, {"large_guild_members", 300}};
 }

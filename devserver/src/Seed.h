@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Json.h"
+
+#include <filesystem>
 #include <string>
 
 class Clock;
@@ -7,8 +10,15 @@ class Database;
 
 // Fills an empty database with a living community: server status, announcements in
 // every channel, players with linked accounts, devices, guilds, titles, points and coins.
-// Links in announcements lead to `publicBaseUrl`. The caller holds the transaction.
-void seedDatabase(Database &db, const Clock &clock, const std::string &publicBaseUrl);
+// Links in announcements lead to `publicBaseUrl`; guild icons are written to `guildIconDir`.
+// The caller holds the transaction.
+void seedDatabase(Database &db, const Clock &clock, const std::string &publicBaseUrl,
+                  const std::filesystem::path &guildIconDir);
+
+// A load for measuring the guild screens: 500 public guilds with scores, every third with an
+// icon, each with a master, and one public guild of 300 members (most with a game account).
+// Loading it again changes nothing. Answers what it holds. The caller holds the transaction.
+Json loadGuildBenchmark(Database &db, const Clock &clock, const std::filesystem::path &guildIconDir);
 
 // True once seeding (or an explicit empty reset) has run on this database.
 bool isSeeded(Database &db);

@@ -290,13 +290,13 @@ TEST_F(PlayersAndPoints, SeededAnnouncementsLinkToPagesOfThisServer)
     EXPECT_GT(links, 0);
 }
 
-TEST_F(PlayersAndPoints, UpgradeFromThePreviousSchemaKeepsPointsAndAddsCoins)
+TEST_F(PlayersAndPoints, UpgradeFromTheSchemaBeforeCoinsKeepsPointsAndAddsCoins)
 {
     stopServer();
     std::filesystem::remove(dbPath);
     {
         Database db(dbPath.string());
-        migrate(db, latestSchemaVersion() - 1);
+        migrate(db, 2);
         ASSERT_FALSE(
             db.scalar("SELECT 1 FROM pragma_table_info('accounts') WHERE name = 'coins'").has_value());
         db.run("INSERT INTO meta (key, value) VALUES ('seeded', '1')");

@@ -13,6 +13,8 @@ void addHeadRoutes(Router &router);
 void addPointRoutes(Router &router);
 void addPlayerRoutes(Router &router);
 void addStoreRoutes(Router &router);
+void addGuildRoutes(Router &router);
+void addProfileCardRoutes(Router &router);
 
 inline void addAllRoutes(Router &router)
 {
@@ -26,4 +28,6 @@ inline void addAllRoutes(Router &router)
     addPointRoutes(router);
     addPlayerRoutes(router);
     addStoreRoutes(router);
+    addGuildRoutes(router);
+    addProfileCardRoutes(router);
 }

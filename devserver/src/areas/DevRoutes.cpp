@@ -2,10 +2,12 @@
 
 #include "../Accounts.h"
 #include "../Context.h"
+#include "../Guilds.h"
 #include "../Migrations.h"
 #include "../Seed.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -187,10 +189,12 @@ void reset(Context &ctx)
     Transaction tx(ctx.db);
     clearAllData(ctx.db);
     if (seed)
-        seedDatabase(ctx.db, ctx.clock, ctx.services.settings.publicBaseUrl);
+        seedDatabase(ctx.db, ctx.clock, ctx.services.settings.publicBaseUrl, ctx.services.guildIconDir);
     else
         markSeeded(ctx.db);
     tx.commit();
+    // Old icons go only once the new data is in: a failed reset keeps what it had.
+    guilds::pruneIcons(ctx.db, ctx.services.guildIconDir);
     ctx.ok({{"seeded", seed}});
 }
 
@@ -204,6 +208,71 @@ void addAnnouncement(Context &ctx)
     ctx.db.run("INSERT INTO announcements (channel, title, content, published_at) VALUES (?, ?, ?, ?)",
                channel, title, content, published);
     ctx.ok({{"id", ctx.db.lastInsertId()}});
+}
+
+Json guildObject(Context &ctx, std::int64_t guildId)
+{
+    const auto guild = guilds::object(ctx.db, guildId, ctx.services.settings.publicBaseUrl, std::nullopt);
+    if (!guild)
+        throw ApiError::notFound("ギルドが見つかりません");
+    return *guild;
+}
+
+// What the moderators do when they approve a guild: it becomes public and loses its cap.
+void approveGuild(Context &ctx)
+{
+    const auto id = ctx.idParam("id");
+    ctx.db.run("UPDATE guilds SET visibility = 'public' WHERE id = ?", id);
+    if (ctx.db.changes() == 0)
+        throw ApiError::notFound("ギルドが見つかりません");
+    ctx.ok(guildObject(ctx, id));
+}
+
+// Scores as the nightly evaluation stores them; `total` defaults to the mean of the five.
+void setGuildScores(Context &ctx)
+{
+    const auto id = ctx.idParam("id");
+    if (!ctx.db.scalar("SELECT 1 FROM guilds WHERE id = ?", id))
+        throw ApiError::notFound("ギルドが見つかりません");
+    const Json &body = ctx.body();
+    const auto score = [&](const char *key, bool required) -> std::optional<double> {
+        const auto it = body.find(key);
+        if (it == body.end() || it->is_null()) {
+            if (required)
+                throw ApiError::validation(std::string(key) + " を指定してください");
+            return std::nullopt;
+        }
+        if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0
+            || it->get<double>() > 1000000)
+            throw ApiError::validation(std::string(key) + " は0以上の数で指定してください");
+        return it->get<double>();
+    };
+    const double size = *score("size", true), safety = *score("safety", true),
+                 activity = *score("activity", true), history = *score("history", true),
+                 economy = *score("economy", true);
+    const double total = score("total", false).value_or((size + safety + activity + history + economy) / 5);
+    ctx.db.run(
+        "INSERT OR REPLACE INTO guild_scores (guild_id, total, size, safety, activity, history, economy,"
+        " updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        id, total, size, safety, activity, history, economy, ctx.clock.nowIso());
+    ctx.ok(guildObject(ctx, id));
+}
+
+void clearGuildScores(Context &ctx)
+{
+    const auto id = ctx.idParam("id");
+    if (!ctx.db.scalar("SELECT 1 FROM guilds WHERE id = ?", id))
+        throw ApiError::notFound("ギルドが見つかりません");
+    ctx.db.run("DELETE FROM guild_scores WHERE guild_id = ?", id);
+    ctx.ok(guildObject(ctx, id));
+}
+
+void loadBenchmark(Context &ctx)
+{
+    Transaction tx(ctx.db);
+    auto summary = loadGuildBenchmark(ctx.db, ctx.clock, ctx.services.guildIconDir);
+    tx.commit();
+    ctx.ok(summary);
 }
 
 void getClock(Context &ctx)
@@ -240,6 +309,10 @@ void addDevRoutes(Router &router)
     router.add("PUT", "/dev/accounts/{uid}/coins", Access::Dev, setCoins);
     router.add("POST", "/dev/accounts/{uid}/devices", Access::Dev, addDevice);
     router.add("POST", "/dev/announcements", Access::Dev, addAnnouncement);
+    router.add("POST", "/dev/guilds/{id}/approve", Access::Dev, approveGuild);
+    router.add("PUT", "/dev/guilds/{id}/scores", Access::Dev, setGuildScores);
+    router.add("DELETE", "/dev/guilds/{id}/scores", Access::Dev, clearGuildScores);
+    router.add("POST", "/dev/fixtures/guild-benchmark", Access::Dev, loadBenchmark);
     router.add("POST", "/dev/reset", Access::Dev, reset);
     router.add("GET", "/dev/clock", Access::Dev, getClock);
     router.add("PUT", "/dev/clock", Access::Dev, setClock);
