@@ -169,6 +169,11 @@ private slots:
         QCOMPARE(heads.size(), 2);
         QCOMPARE(heads[0]->property("tappable").toBool(), true);
         QCOMPARE(heads[1]->property("tappable").toBool(), false);
+        // A right-click on a linked member's head opens the player pop-up.
+        QTest::mouseClick(view.get(), Qt::RightButton, {}, heads[0]->mapToScene(QPointF(20, 20)).toPoint());
+        QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("PlayerPopupDialog"));
+        QCOMPARE(_dialogs->args().value(QStringLiteral("playerName")).toString(), QStringLiteral("Steve"));
+        _dialogs->answerCurrent(QVariant());
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
@@ -407,10 +412,17 @@ private slots:
         name->setProperty("text", QStringLiteral(" 白猫団 "));
         findNamed(root, QStringLiteral("guildDetailField"))->setProperty("text", QStringLiteral(" 楽しく "));
         Screenshots::keep(view.get(), QStringLiteral("guild-found"));
-        click(view.get(), findNamed(root, QStringLiteral("foundButton")));
+        // Enter in the description is a line break; Ctrl+Enter founds.
+        auto *detail = findNamed(root, QStringLiteral("guildDetailField"));
+        detail->property("area").value<QQuickItem *>()->forceActiveFocus();
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(sent.contains("TAKEN"));
+        QTest::keyClick(view.get(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(_stack->navigator.pops, 1);
         QCOMPARE(MessageBars::instance()->current(), QStringLiteral("ギルドを設立しました！"));
         QVERIFY(sent.contains("name=\"name\"\r\n\r\n" + QStringLiteral("白猫団").toUtf8() + "\r\n"));
+        // The line break typed at the end goes with the blanks: the text is trimmed.
         QVERIFY(sent.contains("name=\"detail\"\r\n\r\n" + QStringLiteral("楽しく").toUtf8() + "\r\n"));
         QVERIFY(sent.contains("name=\"icon\"; filename=\"icon.png\""));
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));

@@ -2,31 +2,34 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Zelora
 
-// An outlined icon button of an action row. An action whose screen is not part of the
-// application yet shows disabled, and its tooltip says so.
+// An icon button of an action row, outlined unless told otherwise. An action whose screen is
+// not part of the application yet shows disabled, and its tooltip says so.
 Item {
     id: action
     property string iconName
     property string toolTip
     property bool available: true
+    property bool outlined: true
+    property color iconColor: Theme.colors.primary
     signal clicked()
 
-    implicitWidth: 48
-    implicitHeight: 48
+    implicitWidth: outlined ? 48 : 40
+    implicitHeight: outlined ? 48 : 40
 
     IconButton {
         id: button
         anchors.centerIn: parent
-        width: 48
-        height: 48
+        width: action.implicitWidth
+        height: action.implicitHeight
         enabled: action.available
         iconName: action.iconName
-        iconColor: Theme.colors.primary
+        iconColor: action.iconColor
         toolTip: action.toolTip
         onClicked: action.clicked()
     }
     Rectangle {
         anchors.fill: button
+        visible: action.outlined
         radius: width / 2
         color: "transparent"
         border.width: 1

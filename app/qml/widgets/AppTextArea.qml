@@ -4,13 +4,15 @@ import Zelora
 
 // Multi-line text field in the look of AppTextField: grows up to `maxLines` lines, then
 // scrolls; with `maximumLength` above 0, typing or pasting stops at that many characters and
-// the counter shows below.
+// the counter shows below. Enter starts a new line; Ctrl+Enter emits `submitted()`.
 ScrollView {
     id: view
     property alias text: area.text
     property alias placeholderText: area.placeholderText
     property int maximumLength: 0
     property int maxLines: 3
+    property string accessibleName
+    signal submitted()
     readonly property alias area: area
     readonly property real lineHeight: fontMetrics.height
 
@@ -28,6 +30,7 @@ ScrollView {
     TextArea {
         id: area
         wrapMode: TextEdit.Wrap
+        Accessible.name: view.accessibleName
         font.family: Theme.data.fontFamily
         font.pixelSize: 16
         color: Theme.colors.onSurface
@@ -41,6 +44,12 @@ ScrollView {
         // Tab moves on, as in every other field.
         Keys.onTabPressed: function(event) { area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
         Keys.onBacktabPressed: function(event) { area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); event.accepted = true }
+        Keys.onPressed: function(event) {
+            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
+                event.accepted = true
+                view.submitted()
+            }
+        }
         onTextChanged: {
             if (view.maximumLength > 0 && area.length > view.maximumLength) {
                 const cursor = Math.min(area.cursorPosition, view.maximumLength)

@@ -49,8 +49,10 @@ Item {
         visible: status === RoundedImage.Ready
     }
 
+    // A right-click opens the same as a click: the pop-up of the player.
     TapHandler {
         enabled: head.tappable
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
         onTapped: head.tapped()
     }
     // A tappable head is a keyboard stop too; only Tab gives it the focus, so the ring is the

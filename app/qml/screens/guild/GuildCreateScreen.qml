@@ -107,9 +107,11 @@ Rectangle {
                     objectName: "guildDetailField"
                     Layout.fillWidth: true
                     placeholderText: "説明・活動目標"
-                    area.Accessible.name: "説明・活動目標"
+                    accessibleName: "説明・活動目標"
                     maximumLength: controller.detailLimit
                     maxLines: 3
+                    // Enter starts a new line here; Ctrl+Enter founds.
+                    onSubmitted: controller.submit(name.text, detail.text)
                 }
                 FilledButton {
                     objectName: "foundButton"

@@ -11,6 +11,13 @@ Rectangle {
 
     GuildLookupScreenController { id: controller }
 
+    // F5 and Ctrl+R look the same text up again.
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: page.enabled
+        onActivated: controller.search(field.text)
+    }
+
     AppBar {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }

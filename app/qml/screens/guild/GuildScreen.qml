@@ -17,10 +17,11 @@ Item {
         trailing: [
             Row {
                 visible: !screenController.loading && screenController.hasGuild
-                IconButton {
+                ActionIconButton {
                     objectName: "guildSettings"
                     visible: screenController.showSettings
-                    enabled: screenController.settingsAvailable
+                    available: screenController.settingsAvailable
+                    outlined: false
                     iconName: "settings"
                     iconColor: Theme.data.appBarForeground
                     toolTip: "管理パネル"

@@ -67,6 +67,13 @@ Rectangle {
         }
     }
 
+    // F5 and Ctrl+R search again for what the field holds.
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: page.enabled
+        onActivated: controller.search(field.text)
+    }
+
     Timer {
         interval: 0
         running: true
