@@ -445,6 +445,9 @@ private slots:
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
         auto *field = findNamed(root, QStringLiteral("lookupField"));
+        // The navigator gives the field the focus as the screen opens.
+        QCOMPARE(root->property("initialFocus").value<QQuickItem *>(), field);
+        field->forceActiveFocus();
         // Blanks do nothing.
         field->setProperty("text", QStringLiteral("   "));
         QTest::keyClick(view.get(), Qt::Key_Return);

@@ -109,7 +109,7 @@ AppCard {
     ClickableArea {
         objectName: "guildCardButton"
         radius: card.radius
-        toolTip: card.name
+        text: card.name
         onClicked: card.clicked()
     }
 }

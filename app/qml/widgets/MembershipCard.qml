@@ -24,7 +24,7 @@ Item {
         RoundedImage {
             anchors.fill: parent
             radius: 20
-            source: AppPaths.picture("images/profile_background.png")
+            source: AppPaths.asset("images/profile_background.png")
             decodeSize: Math.round(Math.max(card.width, card.height) * (card.Screen.devicePixelRatio > 0 ? card.Screen.devicePixelRatio : 1))
         }
         // Keeps the white print readable whatever the picture holds beneath it.

@@ -8,6 +8,8 @@ import Zelora
 Rectangle {
     id: page
     color: Theme.colors.surface
+    // Typing starts in the field as the screen opens.
+    property Item initialFocus: field
 
     GuildLookupScreenController { id: controller }
 
@@ -38,7 +40,6 @@ Rectangle {
             Accessible.name: "プレイヤー名"
             rightPadding: 56
             onAccepted: controller.search(field.text)
-            Component.onCompleted: forceActiveFocus()
             IconButton {
                 objectName: "lookupButton"
                 x: parent.width - width - 6

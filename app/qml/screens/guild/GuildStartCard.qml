@@ -49,7 +49,7 @@ AppCard {
     }
     ClickableArea {
         radius: card.radius
-        toolTip: card.title
+        text: card.title
         onClicked: card.clicked()
     }
 }

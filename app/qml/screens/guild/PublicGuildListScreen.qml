@@ -7,6 +7,7 @@ import Zelora
 Rectangle {
     id: page
     color: Theme.colors.surface
+    property Item initialFocus: field
 
     PublicGuildListScreenController { id: controller }
 

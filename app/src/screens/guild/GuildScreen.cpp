@@ -156,8 +156,10 @@ QCoro::Task<> GuildScreen::runLeave()
     QPointer<GuildScreen> self(this);
     const qint64 id = _guild->id;
     const QString text = _guild->name + QStringLiteral(" を退出しますか？");
-    const bool confirmed =
-        co_await Dialogs::instance()->confirm(QStringLiteral("ギルドを退出"), text, QStringLiteral("退出"));
+    // Coming back takes a new invite: the button is drawn as a destructive one, and Enter
+    // does not press it.
+    const bool confirmed = co_await Dialogs::instance()->confirm(
+        QStringLiteral("ギルドを退出"), text, QStringLiteral("退出"), QStringLiteral("キャンセル"), true);
     if (!confirmed || !self)
         co_return;
     try {
