@@ -12,6 +12,7 @@ Item {
         title: "ファイルを選択"
         fileMode: FileSelector.multiple ? FileDialog.OpenFiles : FileDialog.OpenFile
         nameFilters: FileSelector.nameFilters
+        currentFolder: FileSelector.startFolder
         onAccepted: FileSelector.answer(dialog.requestId, dialog.selectedFiles)
         onRejected: FileSelector.answer(dialog.requestId, [])
     }

@@ -1,6 +1,8 @@
 #include "services/FileSelector.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace {
 QPointer<FileSelector> g_replacement;
@@ -35,6 +37,14 @@ FileSelector *FileSelector::create(QQmlEngine *, QJSEngine *)
     FileSelector *selector = instance();
     QQmlEngine::setObjectOwnership(selector, QQmlEngine::CppOwnership);
     return selector;
+}
+
+QUrl FileSelector::startFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QDir(pictures).exists())
+        return QUrl::fromLocalFile(pictures);
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 QString FileSelector::nameFilter(const QString &groupLabel, const QStringList &extensions)

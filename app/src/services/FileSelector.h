@@ -22,6 +22,8 @@ class FileSelector : public QObject
     Q_PROPERTY(int requestId READ requestId NOTIFY changed)
     Q_PROPERTY(QStringList nameFilters READ nameFilters NOTIFY changed)
     Q_PROPERTY(bool multiple READ multiple NOTIFY changed)
+    // Where the dialog opens: the user's pictures folder, else the home folder.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 
 public:
     explicit FileSelector(QObject *parent);
@@ -44,6 +46,7 @@ public:
     int requestId() const { return _open ? _open->id : 0; }
     QStringList nameFilters() const { return _open ? _open->nameFilters : QStringList(); }
     bool multiple() const { return _open && _open->multiple; }
+    static QUrl startFolder();
 
     // "画像 (*.jpg *.jpeg *.png *.webp)"
     static QString nameFilter(const QString &groupLabel, const QStringList &extensions);
