@@ -64,6 +64,18 @@ std::optional<std::string> Context::query(const std::string &name) const
     return req.get_param_value(name.c_str());
 }
 
+std::int64_t Context::pageQuery() const
+{
+    constexpr std::int64_t maxPage = 1000000;
+    const auto text = query("page").value_or("1");
+    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw ApiError::validation("page は1以上の整数で指定してください");
+    const auto page = std::stoll(text);
+    if (page < 1 || page > maxPage)
+        throw ApiError::validation("page は1以上の整数で指定してください");
+    return page;
+}
+
 std::string Context::header(const std::string &name) const
 {
     return req.get_header_value(name.c_str());

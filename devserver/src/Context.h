@@ -74,6 +74,8 @@ public:
     // A decimal id from the path; anything else names nothing.
     std::int64_t idParam(const std::string &name) const;
     std::optional<std::string> query(const std::string &name) const;
+    // The "page" query of a paged list: counted from 1, 1 when absent; anything else is refused.
+    std::int64_t pageQuery() const;
     std::string header(const std::string &name) const;
     std::string remoteAddress() const;
 

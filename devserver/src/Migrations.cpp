@@ -211,6 +211,35 @@ CREATE TABLE guild_invites (
 );
 CREATE INDEX guild_invites_guild ON guild_invites (guild_id, created_at);
 )sql",
+        // 5: gift codes and their redemptions. A redemption waits for the game server
+        // (mc_granted 0) until the item has reached the player.
+        R"sql(
+CREATE TABLE gift_codes (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    code TEXT NOT NULL,
+    name TEXT NOT NULL,
+    description TEXT,
+    item TEXT NOT NULL,
+    qty INTEGER NOT NULL CHECK (qty >= 1),
+    starts_at TEXT,
+    ends_at TEXT,
+    max_redemptions INTEGER CHECK (max_redemptions >= 0),
+    created_at TEXT NOT NULL
+);
+CREATE UNIQUE INDEX gift_codes_code ON gift_codes (code COLLATE NOCASE);
+
+CREATE TABLE gift_code_redemptions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    gift_code_id INTEGER NOT NULL REFERENCES gift_codes(id) ON DELETE CASCADE,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    redeemed_at TEXT NOT NULL,
+    mc_granted INTEGER NOT NULL DEFAULT 0,
+    granted_mc_uuid TEXT,
+    granted_at TEXT,
+    UNIQUE (gift_code_id, account_id)
+);
+CREATE INDEX gift_code_redemptions_account ON gift_code_redemptions (account_id, redeemed_at);
+)sql",
     };
     return all;
 }

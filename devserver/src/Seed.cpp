@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "GiftCodes.h"
 #include "GuildIcons.h"
 #include "Json.h"
 
@@ -460,6 +461,46 @@ void seedDatabase(Database &db, const Clock &clock, const std::string &publicBas
            "expires_at, auto_renew)"
            " VALUES (?, 1, 'メンバーシップ', 500, 'main', ?, 1)",
            ids[0], Clock::toIso(now + 20 * 86400));
+
+    // Gift codes in every state: open, open without end, not yet open, ended, used up.
+    const auto giftCode = [&](const char *code, const char *name, const char *description, const char *item,
+                              std::int64_t qty, std::optional<std::int64_t> startsInDays,
+                              std::optional<std::int64_t> endsInDays, std::optional<std::int64_t> cap) {
+        giftcodes::NewCode c;
+        c.code = code;
+        c.name = name;
+        if (description)
+            c.description = description;
+        c.item = item;
+        c.qty = qty;
+        if (startsInDays)
+            c.startsAt = Clock::toIso(now + *startsInDays * 86400);
+        if (endsInDays)
+            c.endsAt = Clock::toIso(now + *endsInDays * 86400);
+        c.maxRedemptions = cap;
+        return giftcodes::create(db, c, daysAgo(30));
+    };
+    const auto redeemed = [&](std::int64_t code, size_t who, std::int64_t ago, bool granted) {
+        const auto at = daysAgo(ago);
+        db.run("INSERT INTO gift_code_redemptions (gift_code_id, account_id, redeemed_at, mc_granted,"
+               " granted_mc_uuid, granted_at) VALUES (?, ?, ?, ?, ?, ?)",
+               code, ids[who], at, granted,
+               granted ? std::optional<std::string>(players[who].mcUuid) : std::nullopt,
+               granted ? std::optional<std::string>(at) : std::nullopt);
+    };
+    const auto newYear = giftCode("ZELORA2026", "ダイヤモンド", "新春キャンペーンのお年玉です。",
+                                  "minecraft:diamond", 3, -10, 60, std::nullopt);
+    const auto welcome = giftCode("WELCOME", "ようこそパン", "はじめての方へのパンの差し入れ。",
+                                  "minecraft:bread", 16, std::nullopt, std::nullopt, std::nullopt);
+    giftCode("SUMMER2026", "花火ロケット", nullptr, "minecraft:firework_rocket", 32, 30, 60, std::nullopt);
+    giftCode("HALLOWEEN", "ジャック・オ・ランタン", "ハロウィンイベントの記念品。",
+             "minecraft:jack_o_lantern", 1, -60, -20, std::nullopt);
+    const auto first =
+        giftCode("FIRST3", "エンチャントの本", "先着3名さま限定。", "minecraft:enchanted_book", 1, -5, 30, 3);
+    redeemed(welcome, 0, 5, true);
+    redeemed(newYear, 0, 1, false);
+    for (size_t who = 1; who <= 3; ++who)
+        redeemed(first, who, static_cast<std::int64_t>(who), true);
 }
 
 Json loadGuildBenchmark(Database &db, const Clock &clock, const std::filesystem::path &guildIconDir)

@@ -15,6 +15,7 @@ void addPlayerRoutes(Router &router);
 void addStoreRoutes(Router &router);
 void addGuildRoutes(Router &router);
 void addProfileCardRoutes(Router &router);
+void addGiftCodeRoutes(Router &router);
 
 inline void addAllRoutes(Router &router)
 {
@@ -30,4 +31,5 @@ inline void addAllRoutes(Router &router)
     addStoreRoutes(router);
     addGuildRoutes(router);
     addProfileCardRoutes(router);
+    addGiftCodeRoutes(router);
 }

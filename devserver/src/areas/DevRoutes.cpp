@@ -2,6 +2,8 @@
 
 #include "../Accounts.h"
 #include "../Context.h"
+#include "../GameServer.h"
+#include "../GiftCodes.h"
 #include "../Guilds.h"
 #include "../Migrations.h"
 #include "../Seed.h"
@@ -275,6 +277,74 @@ void loadBenchmark(Context &ctx)
     ctx.ok(summary);
 }
 
+// A time of the control API's bodies: null or absent is none, anything else a client time.
+std::optional<std::string> optionalTime(const Json &body, const char *key)
+{
+    const auto text = field::optionalString(body, key, 40);
+    if (!text)
+        return std::nullopt;
+    const auto seconds = Clock::fromClientTime(*text);
+    if (!seconds)
+        throw ApiError::validation(std::string(key) + " は 2030-01-01T09:00:00+09:00 の形で指定してください");
+    return Clock::toIso(*seconds);
+}
+
+// What the staff do when they prepare a campaign: a code, the item it gives, an optional
+// redemption window and an optional cap on redemptions.
+void createGiftCode(Context &ctx)
+{
+    const Json &body = ctx.body();
+    giftcodes::NewCode code;
+    code.code = field::requiredString(body, "code", giftcodes::maxCodeLength);
+    if (!giftcodes::isValidCode(code.code))
+        throw ApiError::validation("code は英数字と - _ の64文字までで指定してください");
+    code.name = field::requiredString(body, "name", 100);
+    code.description = field::optionalString(body, "description", 1000);
+    code.item = field::requiredString(body, "item", 100);
+    code.qty = field::optionalInteger(body, "qty").value_or(1);
+    if (code.qty < 1 || code.qty > 1000000)
+        throw ApiError::validation("qty は1以上の整数で指定してください");
+    code.startsAt = optionalTime(body, "starts_at");
+    code.endsAt = optionalTime(body, "ends_at");
+    if (code.startsAt && code.endsAt && *code.endsAt <= *code.startsAt)
+        throw ApiError::validation("ends_at は starts_at より後にしてください");
+    code.maxRedemptions = field::optionalInteger(body, "max_redemptions");
+    if (code.maxRedemptions && *code.maxRedemptions < 0)
+        throw ApiError::validation("max_redemptions は0以上の整数で指定してください");
+    const auto id = giftcodes::create(ctx.db, code, ctx.clock.nowIso());
+    ctx.ok(giftcodes::object(ctx.db, id));
+}
+
+void getGameServer(Context &ctx)
+{
+    ctx.ok({{"reachable", gameserver::reachable(ctx.db)}});
+}
+
+// Switches whether items can be handed to players now; grants made while off wait.
+void setGameServer(Context &ctx)
+{
+    const auto reachable = field::optionalBool(ctx.body(), "reachable");
+    if (!reachable)
+        throw ApiError::validation("reachable を指定してください");
+    gameserver::setReachable(ctx.db, *reachable);
+    getGameServer(ctx);
+}
+
+// What the game server does when it picks up the grants that waited for it.
+void deliverPending(Context &ctx)
+{
+    std::optional<std::int64_t> account;
+    if (const auto uid = field::optionalString(ctx.optionalBody(), "uid", 128)) {
+        account = accounts::findByUid(ctx.db, *uid);
+        if (!account)
+            throw ApiError(404, "account_not_found", "アカウントが見つかりません");
+    }
+    Transaction tx(ctx.db);
+    auto delivered = gameserver::deliverPending(ctx.db, ctx.clock, account);
+    tx.commit();
+    ctx.ok(delivered);
+}
+
 void getClock(Context &ctx)
 {
     ctx.ok({{"now", ctx.clock.nowIso()}, {"offset_seconds", ctx.clock.offset()}});
@@ -313,6 +383,10 @@ void addDevRoutes(Router &router)
     router.add("PUT", "/dev/guilds/{id}/scores", Access::Dev, setGuildScores);
     router.add("DELETE", "/dev/guilds/{id}/scores", Access::Dev, clearGuildScores);
     router.add("POST", "/dev/fixtures/guild-benchmark", Access::Dev, loadBenchmark);
+    router.add("POST", "/dev/gift-codes", Access::Dev, createGiftCode);
+    router.add("GET", "/dev/game-server", Access::Dev, getGameServer);
+    router.add("PUT", "/dev/game-server", Access::Dev, setGameServer);
+    router.add("POST", "/dev/game-server/deliveries", Access::Dev, deliverPending);
     router.add("POST", "/dev/reset", Access::Dev, reset);
     router.add("GET", "/dev/clock", Access::Dev, getClock);
     router.add("PUT", "/dev/clock", Access::Dev, setClock);
