@@ -314,6 +314,27 @@ void seedDatabase(Database &db, const Clock &clock, const std::string &publicBas
     transfer(3, 4, 80, 2 * 86400);
     transfer(5, 3, 30, 6 * 3600);
 
+    // The first player trades a lot: two months of shop purchases, sales and transfers, so that
+    // the main account's history runs over several pages in every direction.
+    for (std::int64_t k = 0; k < 28; ++k) {
+        const auto ago = (5 + 2 * k) * 86400 + 3600 * (k % 7);
+        const auto peer = static_cast<size_t>(1 + k % 5);
+        switch (k % 4) {
+        case 0:
+            book(ids[0], "main", -(60 + 15 * (k % 6)), "建材を購入", secondsAgo(ago), "purchase");
+            break;
+        case 1:
+            book(ids[0], "main", 25 + 5 * (k % 9), "鉱石を売却", secondsAgo(ago), "sale");
+            break;
+        case 2:
+            transfer(0, peer, 20 + 10 * (k % 5), ago);
+            break;
+        default:
+            transfer(peer, 0, 35 + 5 * (k % 4), ago);
+            break;
+        }
+    }
+
     // One player has a second game account with its own balance.
     db.run("INSERT INTO minecraft_links (account_id, account_type, mc_uuid, mc_name, linked_at) VALUES "
            "(?, 'sub', ?, ?, ?)",

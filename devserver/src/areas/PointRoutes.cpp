@@ -7,7 +7,6 @@
 namespace {
 
 constexpr std::int64_t pageSize = 20;
-constexpr std::int64_t maxPage = 1000000;
 
 // The asked account type; it must have a linked game account.
 std::string linkedTarget(Context &ctx)
@@ -19,17 +18,6 @@ std::string linkedTarget(Context &ctx)
                        ctx.accountId, target))
         throw ApiError(404, "target_not_linked", "マイクラアカウントが連携されていません");
     return target;
-}
-
-std::int64_t pageNumber(Context &ctx)
-{
-    const auto text = ctx.query("page").value_or("1");
-    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos)
-        throw ApiError::validation("page は1以上の整数で指定してください");
-    const auto page = std::stoll(text);
-    if (page < 1 || page > maxPage)
-        throw ApiError::validation("page は1以上の整数で指定してください");
-    return page;
 }
 
 void balance(Context &ctx)
@@ -44,7 +32,7 @@ void balance(Context &ctx)
 void transactions(Context &ctx)
 {
     const auto target = linkedTarget(ctx);
-    const auto page = pageNumber(ctx);
+    const auto page = ctx.pageQuery();
     auto st = ctx.db.prepare("SELECT id, amount, reason, occurred_at, direction, peer_name, peer_uuid"
                              " FROM point_transactions WHERE account_id = ? AND target = ?"
                              " ORDER BY occurred_at DESC, id DESC LIMIT ? OFFSET ?");
