@@ -5,6 +5,7 @@
 #include "Guilds.h"
 #include "Migrations.h"
 #include "Seed.h"
+#include "Store.h"
 #include "areas/Areas.h"
 
 #include <httplib.h>
@@ -262,5 +263,8 @@ void DevServer::handle(const Route &route, Context &ctx)
         break;
     }
     }
+    // Renewals that fell due meanwhile are booked first, so every answer sees them.
+    if (route.access != Access::Public && route.access != Access::DevPage)
+        store::renewDue(_db, _clock);
     route.handler(ctx);
 }

@@ -29,7 +29,12 @@ Json deliverPending(Database &db, const Clock &clock, std::optional<std::int64_t
            "   WHERE m.account_id = gift_code_redemptions.account_id AND m.account_type = 'main')",
            clock.nowIso(), accountId, accountId);
     const auto giftCodes = db.changes();
-    return {{"gift_codes", giftCodes}};
+    // Store perks go to the game account chosen at redemption.
+    db.run("UPDATE coin_history SET status = 'granted'"
+           " WHERE status = 'pending' AND type = 'redeem' AND (? IS NULL OR account_id = ?)",
+           accountId, accountId);
+    const auto storePerks = db.changes();
+    return {{"gift_codes", giftCodes}, {"store", storePerks}};
 }
 
 } // namespace gameserver

@@ -240,6 +240,46 @@ CREATE TABLE gift_code_redemptions (
 );
 CREATE INDEX gift_code_redemptions_account ON gift_code_redemptions (account_id, redeemed_at);
 )sql",
+        // 6: the perk store's catalogue and the coin history. A membership redeemed in the store
+        // renews from the coin balance (store_renewal 1); one given through the control API
+        // stays as it was set.
+        R"sql(
+CREATE TABLE store_products (
+    id INTEGER PRIMARY KEY,
+    kind TEXT NOT NULL DEFAULT 'redeemable' CHECK (kind IN ('redeemable', 'coin_topup')),
+    category INTEGER NOT NULL,
+    category_label TEXT,
+    category_description TEXT,
+    name TEXT NOT NULL,
+    price_coins INTEGER CHECK (price_coins >= 0),
+    description TEXT,
+    picture_colour INTEGER,
+    is_subscription INTEGER,
+    period_days INTEGER CHECK (period_days > 0),
+    subscription_period TEXT,
+    rc_product_id TEXT,
+    display_order INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE coin_history (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    type TEXT NOT NULL CHECK (type IN ('deposit', 'redeem')),
+    product_id INTEGER,
+    title TEXT NOT NULL,
+    amount INTEGER NOT NULL,
+    target TEXT CHECK (target IN ('main', 'sub')),
+    target_mc_name TEXT,
+    status TEXT NOT NULL CHECK (status IN ('granted', 'pending', 'refunded')),
+    is_subscription INTEGER NOT NULL DEFAULT 0,
+    is_renewal INTEGER NOT NULL DEFAULT 0,
+    source TEXT,
+    occurred_at TEXT NOT NULL
+);
+CREATE INDEX coin_history_account ON coin_history (account_id, occurred_at);
+
+ALTER TABLE subscriptions ADD COLUMN store_renewal INTEGER NOT NULL DEFAULT 0;
+)sql",
     };
     return all;
 }

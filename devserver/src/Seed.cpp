@@ -478,9 +478,98 @@ void seedDatabase(Database &db, const Clock &clock, const std::string &publicBas
     }
     invite(db.scalar("SELECT id FROM guilds WHERE name = ?", "ダイヤ探検隊").value_or(0), "TANKEN77", 1, 7);
 
+    // The store: every category the client knows, one it does not (9), and coin top-ups under a
+    // category of their own with its label.
+    struct SeedProduct
+    {
+        std::int64_t id;
+        const char *kind;
+        std::int64_t category;
+        const char *name;
+        std::optional<std::int64_t> price;
+        const char *description;
+        std::optional<std::int64_t> colour;
+        std::optional<bool> membership;
+        const char *rcProductId;
+    };
+    const std::vector<SeedProduct> products = {
+        {1, "redeemable", 1, "メンバーシップ", 500, "毎月の定番プラン。ホーム枠+2と限定チャットカラー。",
+         0xe8a33d, std::nullopt, nullptr},
+        {2, "redeemable", 1, "プレミアムメンバーシップ", 1200,
+         "メンバーシップの特典に加えて、建築コンテストへの優先エントリー。", 0x8e5bd8, std::nullopt, nullptr},
+        {3, "redeemable", 1, "スターターパック", 800,
+         "はじめての方向けの特典をまとめた、一度きりのパックです。", 0x4caf50, false, nullptr},
+        {10, "redeemable", 2, "ホーム枠+2", 300, "`/sethome` で登録できる場所が2つ増えます。", 0x3d8be8,
+         std::nullopt, nullptr},
+        {11, "redeemable", 2, "広告非表示パス", 200, nullptr, std::nullopt, std::nullopt, nullptr},
+        {20, "redeemable", 3, "羽根エフェクト", 300, "歩いた跡に羽根が舞います。", 0xf0f0f0, std::nullopt,
+         nullptr},
+        {21, "redeemable", 3, "桜のあしあと", 250, "歩いた跡に桜の花びら。", 0xe86a92, std::nullopt, nullptr},
+        {30, "redeemable", 4, "炎の矢", 250, "射った矢が炎の尾を引きます。", 0xd84a1b, std::nullopt, nullptr},
+        {40, "redeemable", 5, "花火エモート", 150, "その場で小さな花火を打ち上げます。", 0xe8d83d,
+         std::nullopt, nullptr},
+        {50, "redeemable", 6, "子ネコのおとも", 600, "子ネコがあなたの後をついてきます。", 0x9c6b3d,
+         std::nullopt, nullptr},
+        {60, "redeemable", 9, "ふしぎな箱", 100, "何が出るかはお楽しみ。", 0x607d8b, std::nullopt, nullptr},
+        {70, "coin_topup", 7, "コイン 500", std::nullopt, "500 コインをチャージします。", 0x2e9fd8,
+         std::nullopt, "zlr_coins_500"},
+        {71, "coin_topup", 7, "コイン 1200", std::nullopt, "1200 コインをチャージします。", 0x1a6fb0,
+         std::nullopt, "zlr_coins_1200"},
+    };
+    std::int64_t order = 0;
+    for (const auto &p : products) {
+        const bool topup = std::string(p.kind) == "coin_topup";
+        const bool membership = p.membership.value_or(p.category == 1);
+        db.run("INSERT INTO store_products (id, kind, category, category_label, category_description, name,"
+               " price_coins, description, picture_colour, is_subscription, period_days, subscription_period,"
+               " rc_product_id, display_order) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               p.id, p.kind, p.category, topup ? std::optional<std::string>("コインチャージ") : std::nullopt,
+               topup ? std::optional<std::string>("Web Billing でコインを購入できます。") : std::nullopt,
+               p.name, p.price, p.description ? std::optional<std::string>(p.description) : std::nullopt,
+               p.colour, p.membership, membership ? std::optional<std::int64_t>(30) : std::nullopt,
+               membership ? std::optional<std::string>("1か月") : std::nullopt,
+               p.rcProductId ? std::optional<std::string>(p.rcProductId) : std::nullopt, ++order);
+    }
+
+    // Coin histories that add up to the balances above. seed-mint has two pages.
+    const auto coinLine = [&](size_t who, const char *type, std::optional<std::int64_t> product,
+                              const char *title, std::int64_t amount, const char *status, bool membership,
+                              const char *source, std::int64_t secondsBefore) {
+        const bool redeem = std::string(type) == "redeem";
+        db.run("INSERT INTO coin_history (account_id, type, product_id, title, amount, target, "
+               "target_mc_name, status,"
+               " is_subscription, source, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               ids[who], type, product, title, amount,
+               redeem ? std::optional<std::string>("main") : std::nullopt,
+               redeem ? std::optional<std::string>(players[who].mcName) : std::nullopt, status, membership,
+               source ? std::optional<std::string>(source) : std::nullopt, secondsAgo(secondsBefore));
+    };
+    coinLine(0, "deposit", 70, "コイン 500", 1500, "granted", false, "in_app_purchase", 60 * 86400);
+    coinLine(0, "deposit", std::nullopt, "運営からの付与", 500, "granted", false, nullptr, 45 * 86400);
+    coinLine(0, "redeem", 40, "花火エモート", -150, "refunded", false, nullptr, 30 * 86400);
+    coinLine(0, "redeem", 1, "メンバーシップ", -500, "granted", true, nullptr, 10 * 86400);
+    coinLine(0, "redeem", 20, "羽根エフェクト", -300, "granted", false, nullptr, 2 * 86400);
+    for (std::int64_t k = 0; k < 14; ++k)
+        coinLine(3, "deposit", 70, "コイン 500", 300, "granted", false, "in_app_purchase",
+                 (80 - 5 * k) * 86400);
+    coinLine(3, "deposit", std::nullopt, "運営からの付与", 150, "granted", false, nullptr, 12 * 86400);
+    for (std::int64_t k = 0; k < 10; ++k) {
+        const bool emote = k < 6;
+        const auto product = emote ? 40 : k < 9 ? 30 : 11;
+        coinLine(3, "redeem", product,
+                 emote   ? "花火エモート"
+                 : k < 9 ? "炎の矢"
+                         : "広告非表示パス",
+                 emote   ? -150
+                 : k < 9 ? -250
+                         : -200,
+                 k == 9 ? "pending" : "granted", false, nullptr, (78 - 7 * k) * 86400 + 3600);
+    }
+
+    // seed-sakura's membership was bought in the store and renews from the balance.
     db.run("INSERT INTO subscriptions (account_id, product_id, product_name, price_coins, target, "
-           "expires_at, auto_renew)"
-           " VALUES (?, 1, 'メンバーシップ', 500, 'main', ?, 1)",
+           "expires_at, auto_renew, store_renewal)"
+           " VALUES (?, 1, 'メンバーシップ', 500, 'main', ?, 1, 1)",
            ids[0], Clock::toIso(now + 20 * 86400));
 
     // Gift codes in every state: open, open without end, not yet open, ended, used up.

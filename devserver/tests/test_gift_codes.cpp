@@ -205,9 +205,10 @@ TEST_F(GiftCodeTest, GrantsWaitForAMainAccountAndAReachableGameServer)
     // account keeps waiting until it links one.
     auto delivered = post("/dev/game-server/deliveries", {}, {{"uid", "linked"}});
     ASSERT_EQ(delivered.status, 200) << delivered.body;
-    EXPECT_EQ(delivered.json, Json({{"gift_codes", 1}}));
+    EXPECT_EQ(delivered.json, Json({{"gift_codes", 1}, {"store", 0}}));
     EXPECT_EQ(history(get("/gift-codes/history", linked).json)[0]["mc_granted"], true);
-    EXPECT_EQ(post("/dev/game-server/deliveries", {}, Json::object()).json, Json({{"gift_codes", 0}}));
+    EXPECT_EQ(post("/dev/game-server/deliveries", {}, Json::object()).json,
+              Json({{"gift_codes", 0}, {"store", 0}}));
     EXPECT_EQ(history(get("/gift-codes/history", unlinked).json)[0]["mc_granted"], false);
 
     ASSERT_EQ(post("/account/links/minecraft", unlinked,
@@ -216,7 +217,8 @@ TEST_F(GiftCodeTest, GrantsWaitForAMainAccountAndAReachableGameServer)
               200);
     EXPECT_EQ(request("POST", "/dev/game-server/deliveries", {}, "", "text/plain").status, 403)
         << "control calls need the control header";
-    EXPECT_EQ(post("/dev/game-server/deliveries", {}, Json::object()).json, Json({{"gift_codes", 1}}));
+    EXPECT_EQ(post("/dev/game-server/deliveries", {}, Json::object()).json,
+              Json({{"gift_codes", 1}, {"store", 0}}));
     EXPECT_EQ(history(get("/gift-codes/history", unlinked).json)[0]["mc_granted"], true);
 
     expectError(post("/dev/game-server/deliveries", {}, {{"uid", "nobody"}}), 404, "account_not_found");

@@ -7,6 +7,7 @@
 #include "../Guilds.h"
 #include "../Migrations.h"
 #include "../Seed.h"
+#include "../Store.h"
 
 #include <cctype>
 #include <cmath>
@@ -156,6 +157,75 @@ void setCoins(Context &ctx)
         throw ApiError::validation("balance は0以上の整数で指定してください");
     ctx.db.run("UPDATE accounts SET coins = ? WHERE id = ?", *balance, id);
     ctx.ok({{"balance", *balance}});
+}
+
+// Books coins received, as a payment on the web billing page ("in_app_purchase") or a grant by
+// the staff (no source) does: the balance grows and the coin history gets a deposit line.
+void depositCoins(Context &ctx)
+{
+    const auto id = accountOf(ctx);
+    const Json &body = ctx.body();
+    const auto amount = field::optionalInteger(body, "amount");
+    if (!amount || *amount < 1 || *amount > 1000000000)
+        throw ApiError::validation("amount は1から1000000000までの整数で指定してください");
+    const auto source = field::optionalString(body, "source", 32);
+    if (source && *source != "in_app_purchase")
+        throw ApiError::validation("source は in_app_purchase か null で指定してください");
+    const auto productId = field::optionalInteger(body, "product_id");
+    std::optional<std::string> productName;
+    if (productId) {
+        auto st = ctx.db.prepare("SELECT name FROM store_products WHERE id = ? AND kind = 'coin_topup'");
+        st.bindAll(*productId);
+        if (!st.step())
+            throw ApiError::notFound("コインチャージの商品が見つかりません");
+        productName = st.text(0);
+    }
+    const auto title = field::optionalString(body, "title", 100)
+                           .value_or(productName.value_or(source ? "コインチャージ" : "運営からの付与"));
+    Transaction tx(ctx.db);
+    ctx.db.run("UPDATE accounts SET coins = coins + ? WHERE id = ? AND coins + ? <= 9007199254740991",
+               *amount, id, *amount);
+    if (ctx.db.changes() == 0)
+        throw ApiError::validation("残高が上限を超えます");
+    ctx.db.run(
+        "INSERT INTO coin_history (account_id, type, product_id, title, amount, status, source, occurred_at)"
+        " VALUES (?, 'deposit', ?, ?, ?, 'granted', ?, ?)",
+        id, productId, title, *amount, source, ctx.clock.nowIso());
+    const auto entry = ctx.db.lastInsertId();
+    tx.commit();
+    ctx.ok({{"balance", ctx.db.scalar("SELECT coins FROM accounts WHERE id = ?", id).value_or(0)},
+            {"entry", store::historyEntry(ctx.db, entry, ctx.services.settings.publicBaseUrl)}});
+}
+
+// What the staff do for a refund: a redemption gives its coins back (a refunded membership
+// ends), a deposit takes them away again. The line stays, marked "refunded".
+void refundCoins(Context &ctx)
+{
+    const auto id = accountOf(ctx);
+    const auto entryId = ctx.idParam("id");
+    auto st = ctx.db.prepare("SELECT type, amount, status, product_id, is_subscription FROM coin_history"
+                             " WHERE id = ? AND account_id = ?");
+    st.bindAll(entryId, id);
+    if (!st.step())
+        throw ApiError::notFound("履歴が見つかりません");
+    if (st.text(2) == "refunded")
+        throw ApiError(409, "already_refunded", "すでに返金済みです");
+    const auto amount = st.integer(1);
+    const auto productId = st.optionalInteger(3);
+    const bool membership = st.integer(4) != 0;
+
+    Transaction tx(ctx.db);
+    // The line's amount is signed: taking it back is subtracting it.
+    ctx.db.run("UPDATE accounts SET coins = coins - ? WHERE id = ? AND coins - ? >= 0", amount, id, amount);
+    if (ctx.db.changes() == 0)
+        throw ApiError(409, "insufficient_coins", "コインが不足しているため返金を取り消せません");
+    ctx.db.run("UPDATE coin_history SET status = 'refunded' WHERE id = ?", entryId);
+    if (membership && productId)
+        ctx.db.run("DELETE FROM subscriptions WHERE account_id = ? AND product_id = ? AND store_renewal = 1",
+                   id, *productId);
+    tx.commit();
+    ctx.ok({{"balance", ctx.db.scalar("SELECT coins FROM accounts WHERE id = ?", id).value_or(0)},
+            {"entry", store::historyEntry(ctx.db, entryId, ctx.services.settings.publicBaseUrl)}});
 }
 
 // Records a device of the account as last seen some days ago, so that the device history
@@ -377,6 +447,8 @@ void addDevRoutes(Router &router)
     router.add("DELETE", "/dev/accounts/{uid}/subscription", Access::Dev, clearSubscription);
     router.add("POST", "/dev/accounts/{uid}/points", Access::Dev, addPoints);
     router.add("PUT", "/dev/accounts/{uid}/coins", Access::Dev, setCoins);
+    router.add("POST", "/dev/accounts/{uid}/coin-deposits", Access::Dev, depositCoins);
+    router.add("POST", "/dev/accounts/{uid}/coin-history/{id}/refund", Access::Dev, refundCoins);
     router.add("POST", "/dev/accounts/{uid}/devices", Access::Dev, addDevice);
     router.add("POST", "/dev/announcements", Access::Dev, addAnnouncement);
     router.add("POST", "/dev/guilds/{id}/approve", Access::Dev, approveGuild);
