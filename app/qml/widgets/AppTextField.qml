@@ -9,6 +9,9 @@ TextField {
     property string errorText
     property string helperText
     property bool showCounter: false
+    // The figure after the slash; a field that trims what is pasted before cutting it keeps
+    // its own limit and leaves maximumLength open.
+    property int counterLimit: maximumLength
     readonly property bool hasError: errorText.length > 0
     readonly property bool hasSupport: hasError || helperText.length > 0 || showCounter
 
@@ -49,7 +52,7 @@ TextField {
             objectName: "fieldCounter"
             anchors { right: parent.right; bottom: parent.bottom; rightMargin: 16 }
             visible: field.showCounter
-            text: field.length + "/" + field.maximumLength
+            text: field.length + "/" + field.counterLimit
             color: field.hasError ? Theme.colors.error : Theme.colors.onSurfaceVariant
             font.family: Theme.data.fontFamily
             font.pixelSize: 12

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "models/Account.h"
+#include "models/GiftCode.h"
 #include "models/Guild.h"
 #include "models/PlayerInfo.h"
+#include "models/PointTransaction.h"
 #include "models/ProfileCard.h"
 #include "models/ServerStatus.h"
 #include "utils/OrderedJsonObject.h"
@@ -70,6 +72,12 @@ public:
     // Players and points (ApiPlayerEndpoints.cpp).
     QCoro::Task<PlayerInfo> getPlayer(QString name);
     QCoro::Task<qint64> getPointsBalance(QString accountType);
+    // `page` counts from 1.
+    QCoro::Task<PointTransactionPage> getPointsTransactions(QString accountType, int page);
+
+    // Gift codes (ApiPlayerEndpoints.cpp). The history is always its first page.
+    QCoro::Task<GiftCodeResult> redeemGiftCode(QString code);
+    QCoro::Task<GiftCodeHistory> getGiftCodeHistory();
 
     // Guilds (ApiGuildEndpoints.cpp). Nothing from getMyGuild when the user has no guild.
     QCoro::Task<std::optional<Guild>> getMyGuild();

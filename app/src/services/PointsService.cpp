@@ -12,6 +12,12 @@ PointsService::PointsService(ApiService *api)
     : _api(api)
 {}
 
+QCoro::Task<PointTransactionPage> PointsService::getTransactions(QString accountType, int page)
+{
+    ApiService &api = _api ? *_api : ApiService::instance();
+    co_return co_await api.getPointsTransactions(accountType, page);
+}
+
 QCoro::Task<qint64> PointsService::getBalance(QString accountType)
 {
     ApiService &api = _api ? *_api : ApiService::instance();
