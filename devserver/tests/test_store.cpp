@@ -303,10 +303,17 @@ TEST_F(StoreTest, RefundsAndDepositsThroughTheControlApi)
     EXPECT_EQ(back.json["entry"]["amount"], -600) << "the line keeps its amount";
     expectError(refund(perk.json["history_id"]), 409, "already_refunded");
 
-    // A refunded membership ends.
+    // A refunded membership ends; refunding the line of an earlier period does not end the next.
+    ASSERT_EQ(request("PUT", "/dev/accounts/refunded/coins", {}, R"({"balance": 500})").status, 200);
+    clockAt(Clock::fromIso(plan.json["subscription"]["expires_at"]).value() - Clock::realNow() + 60);
+    ASSERT_EQ(history(token)["history"][0]["is_renewal"], true);
+    const auto renewal = history(token)["history"][0]["id"].get<std::int64_t>();
     ASSERT_EQ(refund(plan.json["history_id"]).status, 200);
+    EXPECT_EQ(get("/store/subscription", token).json["is_subscription"], true);
+    EXPECT_EQ(coins(token), 500) << "the renewal spent the 500; the first period's came back";
+    ASSERT_EQ(refund(renewal).status, 200);
     EXPECT_EQ(get("/store/subscription", token).json["is_subscription"], false);
-    EXPECT_EQ(coins(token), 1100);
+    EXPECT_EQ(coins(token), 1000);
 
     // Taking back a deposit needs the coins to be there.
     ASSERT_EQ(request("PUT", "/dev/accounts/refunded/coins", {}, R"({"balance": 999})").status, 200);
@@ -402,4 +409,22 @@ TEST_F(StoreTest, ADatabaseFromBeforeTheStoreKeepsItsMembership)
     EXPECT_EQ(get("/store/products", token).json, Json({{"products", Json::array()}}));
     EXPECT_EQ(history(token), Json({{"history", Json::array()}, {"has_next", false}}));
     EXPECT_EQ(coins(token), 40);
+}
+
+TEST_F(StoreTest, TheSeededMembershipRenewsAtItsEnd)
+{
+    loadCatalogue();
+    const auto sakura = makeToken("seed-sakura");
+    const auto before = get("/store/subscription", sakura).json;
+    ASSERT_EQ(before["auto_renew"], true);
+    const auto end = Clock::fromIso(before["expires_at"]).value();
+    clockAt(end - Clock::realNow() + 60);
+    const auto after = get("/store/subscription", sakura).json;
+    EXPECT_EQ(after["is_subscription"], true);
+    EXPECT_EQ(after["expires_at"], Clock::toIso(end + 30 * 86400));
+    EXPECT_EQ(coins(sakura), 1200 - 500);
+    const auto lines = history(sakura);
+    EXPECT_EQ(lines["history"][0]["is_renewal"], true);
+    EXPECT_EQ(lines["history"][0]["target_mc_name"], "Sakura_mc");
+    EXPECT_EQ(get("/account/me", sakura).json["subscription"], after) << "the account record agrees";
 }

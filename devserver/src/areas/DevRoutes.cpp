@@ -220,9 +220,13 @@ void refundCoins(Context &ctx)
     if (ctx.db.changes() == 0)
         throw ApiError(409, "insufficient_coins", "コインが不足しているため返金を取り消せません");
     ctx.db.run("UPDATE coin_history SET status = 'refunded' WHERE id = ?", entryId);
+    // Only the line that paid for the running period ends the membership; an older one is just
+    // money back.
     if (membership && productId)
-        ctx.db.run("DELETE FROM subscriptions WHERE account_id = ? AND product_id = ? AND store_renewal = 1",
-                   id, *productId);
+        ctx.db.run("DELETE FROM subscriptions WHERE account_id = ? AND product_id = ? AND store_renewal = 1"
+                   " AND NOT EXISTS (SELECT 1 FROM coin_history WHERE account_id = ? AND is_subscription = 1"
+                   "   AND id > ?)",
+                   id, *productId, id, entryId);
     tx.commit();
     ctx.ok({{"balance", ctx.db.scalar("SELECT coins FROM accounts WHERE id = ?", id).value_or(0)},
             {"entry", store::historyEntry(ctx.db, entryId, ctx.services.settings.publicBaseUrl)}});
