@@ -1,12 +1,15 @@
 // The record readers as they meet the backend's answers: the account (with its links, devices,
 // titles, card and membership), the server status, the announcements, the player look-up, the
-// guild records and the profile cards with what their views make of them.
+// guild records and the profile cards with what their views make of them, point bookings and
+// gift codes with their labels.
 // Input: a JSON text. Every reader either reads the object or refuses it with JsonParseError;
 // nothing else may leave it. Objects nested one level down are read too (wrapped answers).
 #include "FuzzInput.h"
 #include "models/Account.h"
+#include "models/GiftCode.h"
 #include "models/Guild.h"
 #include "models/PlayerInfo.h"
+#include "models/PointTransaction.h"
 #include "models/ProfileCard.h"
 #include "models/ServerStatus.h"
 #include "utils/JsonReader.h"
@@ -62,6 +65,20 @@ void readAll(const QJsonObject &object)
             (void)GuildLabels::role(m.role);
     });
     attempt([&] { (void)Guild::optionalFrom(object, "MyGuild"); });
+    attempt([&] {
+        for (const PointTransaction &t : PointTransactionPage::fromJson(object).transactions)
+            (void)t.title(), (void)t.amountLabel(), (void)t.timestampLabel();
+    });
+    attempt([&] {
+        const PointTransaction t = PointTransaction::fromJson(object);
+        (void)t.timestampLabel();
+        (void)t.amountLabel();
+    });
+    attempt([&] { (void)GiftCodeResult::fromJson(object).itemLabel(); });
+    attempt([&] {
+        for (const GiftCodeHistoryEntry &e : GiftCodeHistory::fromJson(object).history)
+            (void)e.itemLabel(), (void)e.detailLabel();
+    });
     attempt([&] { (void)GuildSearchResult::fromJson(object); });
     attempt([&] { (void)GuildInvite::fromJson(object); });
     attempt([&] { (void)GuildScores::fromJson(object); });
