@@ -93,17 +93,26 @@ void ImageCache::evict(const QString &name)
     if (c.name.isEmpty())
         return;
     QDir dir(dirOf(name));
-    QFileInfoList files = dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files);
+    // Each file's time is read once: converting it for every comparison of the sort made the
+    // clean-up after each download cost tens of milliseconds on the UI thread.
+    struct Entry
+    {
+        QString path;
+        qint64 modified;
+    };
+    QList<Entry> files;
+    for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files))
+        files.append({f.absoluteFilePath(), f.lastModified().toMSecsSinceEpoch()});
     // Newest first: what is kept when the count is over the limit.
     std::sort(files.begin(), files.end(),
-              [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
-    const QDateTime oldest = _now().addDays(-c.maxAgeDays);
+              [](const Entry &a, const Entry &b) { return a.modified > b.modified; });
+    const qint64 oldest = _now().addDays(-c.maxAgeDays).toMSecsSinceEpoch();
     int kept = 0;
-    for (const QFileInfo &f : files) {
-        const bool tooOld = c.maxAgeDays > 0 && f.lastModified().toUTC() < oldest;
+    for (const Entry &f : files) {
+        const bool tooOld = c.maxAgeDays > 0 && f.modified < oldest;
         const bool tooMany = c.maxCount > 0 && kept >= c.maxCount;
         if (tooOld || tooMany)
-            QFile::remove(f.absoluteFilePath());
+            QFile::remove(f.path);
         else
             ++kept;
     }
