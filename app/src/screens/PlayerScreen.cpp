@@ -56,17 +56,6 @@ QCoro::Task<qint64> balanceFromBackend(QString accountType)
     co_return co_await PointsService::instance().getBalance(accountType);
 }
 
-bool isTargetNotLinked(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.code() == QLatin1String("target_not_linked");
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 PlayerScreen::PlayerScreen(QObject *parent)
@@ -242,7 +231,7 @@ QCoro::Task<> PlayerScreen::loadPoints(QString accountType)
         co_return;
     // A failure keeps the type, so that drawing again does not ask again.
     _balance = balance;
-    if (failure && !isTargetNotLinked(failure))
+    if (failure && !isApiError(failure, QStringLiteral("target_not_linked")))
         showErrorSnackBar(this, failure);
     emit changed();
 }

@@ -20,17 +20,6 @@ QCoro::Task<PointTransactionPage> pageFromBackend(QString accountType, int page)
     co_return co_await PointsService::instance().getTransactions(accountType, page);
 }
 
-bool isTargetNotLinked(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &e) {
-        return e.code() == QLatin1String("target_not_linked");
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 PointsScreen::PointsScreen(QObject *parent)
@@ -146,7 +135,7 @@ QCoro::Task<> PointsScreen::load(bool more)
             co_return;
         // No game account in that slot is not a failure worth a message. What is shown
         // stays, unless it belongs to the other account: then the slot shows as empty.
-        if (!isTargetNotLinked(std::current_exception())) {
+        if (!isApiError(std::current_exception(), QStringLiteral("target_not_linked"))) {
             showErrorSnackBar(this, std::current_exception());
         } else if (_shownType && *_shownType != type) {
             _balance.reset();

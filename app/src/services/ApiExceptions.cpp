@@ -111,3 +111,14 @@ QString AppMessages::forIdentityCode(const QString &code)
 {
     return identityMessages().value(code, QString::fromUtf8(generic));
 }
+
+bool isApiError(std::exception_ptr error, const QString &code)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.code() == code;
+    } catch (...) {
+        return false;
+    }
+}

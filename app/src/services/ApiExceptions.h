@@ -75,6 +75,9 @@ private:
     QString _code;
 };
 
+// Whether `error` is the backend's refusal with `code` ("target_not_linked", ...).
+bool isApiError(std::exception_ptr error, const QString &code);
+
 namespace AppMessages {
 inline constexpr char auth[] = "再ログインが必要です";
 inline constexpr char banned[] = "アカウントが利用停止されています";
