@@ -1,7 +1,7 @@
 // The record readers as they meet the backend's answers: the account (with its links, devices,
 // titles, card and membership), the server status, the announcements, the player look-up, the
-// guild records and the profile cards with what their views make of them, point bookings and
-// gift codes with their labels.
+// guild records and the profile cards with what their views make of them, point bookings,
+// gift codes, store products and coin history lines with their labels.
 // Input: a JSON text. Every reader either reads the object or refuses it with JsonParseError;
 // nothing else may leave it. Objects nested one level down are read too (wrapped answers).
 #include "FuzzInput.h"
@@ -12,6 +12,8 @@
 #include "models/PointTransaction.h"
 #include "models/ProfileCard.h"
 #include "models/ServerStatus.h"
+#include "models/Store.h"
+#include "screens/store/StoreScreen.h"
 #include "utils/JsonReader.h"
 #include "widgets/PlayerCardView.h"
 
@@ -78,6 +80,17 @@ void readAll(const QJsonObject &object)
     attempt([&] {
         for (const GiftCodeHistoryEntry &e : GiftCodeHistory::fromJson(object).history)
             (void)e.itemLabel(), (void)e.detailLabel();
+    });
+    attempt([&] {
+        const QList<StoreProduct> products = StoreProduct::listFromJson(object);
+        for (const StoreSection &section : StoreScreen::_sections(products))
+            for (const StoreProduct &p : section.products)
+                (void)p.cardPriceText(), (void)p.detailPriceText(), (void)p.categoryLabel();
+    });
+    attempt([&] { (void)StoreProduct::fromJson(object).detailPriceText(); });
+    attempt([&] {
+        for (const CoinHistoryEntry &e : CoinHistoryPage::fromJson(object).history)
+            (void)e.amountLabel(), (void)e.occurredAtLabel(), (void)e.subtitle();
     });
     attempt([&] { (void)GuildSearchResult::fromJson(object); });
     attempt([&] { (void)GuildInvite::fromJson(object); });
