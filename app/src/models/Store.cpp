@@ -2,6 +2,7 @@
 
 #include "utils/JsonReader.h"
 
+#include <QMap>
 #include <cmath>
 #include <limits>
 
@@ -127,6 +128,24 @@ QList<StoreProduct> StoreProduct::listFromJson(const QJsonObject &json)
     QList<StoreProduct> out;
     for (const QJsonObject &element : r.objects("products"))
         out << fromJson(element);
+    return out;
+}
+
+QList<StoreSection> storeSections(const QList<StoreProduct> &products)
+{
+    QMap<int, QList<StoreProduct>> groups;
+    for (const StoreProduct &p : products)
+        groups[p.category] << p;
+    QList<StoreSection> out;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const StoreProduct &first = it.value().first();
+        StoreSection section;
+        section.title = first.categoryLabel();
+        section.description = first.categoryDescription ? first.categoryDescription
+                                                        : StoreCategories::description(first.category);
+        section.products = it.value();
+        out << section;
+    }
     return out;
 }
 

@@ -54,6 +54,18 @@ struct StoreProduct
     static QList<StoreProduct> listFromJson(const QJsonObject &json);
 };
 
+// The products of one category, in the order received.
+struct StoreSection
+{
+    QString title;
+    std::optional<QString> description;
+    QList<StoreProduct> products;
+};
+
+// Grouped by category number in ascending order, the received order kept inside a group; a
+// group's title and description come from its first product, else from the table.
+QList<StoreSection> storeSections(const QList<StoreProduct> &products);
+
 // One line of the coin history: coins received or a perk redeemed.
 struct CoinHistoryEntry
 {

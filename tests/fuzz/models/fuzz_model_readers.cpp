@@ -13,7 +13,6 @@
 #include "models/ProfileCard.h"
 #include "models/ServerStatus.h"
 #include "models/Store.h"
-#include "screens/store/StoreScreen.h"
 #include "utils/JsonReader.h"
 #include "widgets/PlayerCardView.h"
 
@@ -83,7 +82,7 @@ void readAll(const QJsonObject &object)
     });
     attempt([&] {
         const QList<StoreProduct> products = StoreProduct::listFromJson(object);
-        for (const StoreSection &section : StoreScreen::_sections(products))
+        for (const StoreSection &section : storeSections(products))
             for (const StoreProduct &p : section.products)
                 (void)p.cardPriceText(), (void)p.detailPriceText(), (void)p.categoryLabel();
     });

@@ -6,7 +6,6 @@
 #include "services/MessageBars.h"
 #include "services/Navigator.h"
 
-#include <QMap>
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
@@ -51,20 +50,7 @@ int StoreScreen::_gridColumns(double width)
 
 QList<StoreSection> StoreScreen::_sections(const QList<StoreProduct> &products)
 {
-    QMap<int, QList<StoreProduct>> groups;
-    for (const StoreProduct &p : products)
-        groups[p.category] << p;
-    QList<StoreSection> out;
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        const StoreProduct &first = it.value().first();
-        StoreSection section;
-        section.title = first.categoryLabel();
-        section.description = first.categoryDescription ? first.categoryDescription
-                                                        : StoreCategories::description(first.category);
-        section.products = it.value();
-        out << section;
-    }
-    return out;
+    return storeSections(products);
 }
 
 bool StoreScreen::holds(const StoreProduct &product) const

@@ -13,14 +13,6 @@
 class PurchasesProvider;
 class SubscriptionProvider;
 
-// The products of one category, in the order received.
-struct StoreSection
-{
-    QString title;
-    std::optional<QString> description;
-    QList<StoreProduct> products;
-};
-
 // The perk store: the coin balance and the products shelved by category. Opening a product or
 // the history refreshes the balance and the membership once the user comes back.
 class StoreScreen : public QObject
