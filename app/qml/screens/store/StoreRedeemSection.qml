@@ -33,7 +33,7 @@ ColumnLayout {
                 }
                 AppText {
                     Layout.fillWidth: true
-                    plainText: section.controller.held.heading ?? ""
+                    plainText: section.controller.heldHeading
                     wrapMode: Text.Wrap
                     color: Theme.colors.onSecondaryContainer
                     font.family: Theme.data.fontFamily
@@ -43,7 +43,7 @@ ColumnLayout {
             }
             AppText {
                 Layout.fillWidth: true
-                plainText: section.controller.held.expires ?? ""
+                plainText: section.controller.heldExpires
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSecondaryContainer
                 font.family: Theme.data.fontFamily
@@ -52,7 +52,7 @@ ColumnLayout {
             AppText {
                 Layout.fillWidth: true
                 visible: plainText.length > 0
-                plainText: section.controller.held.target ?? ""
+                plainText: section.controller.heldTarget
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSecondaryContainer
                 font.family: Theme.data.fontFamily
@@ -60,7 +60,7 @@ ColumnLayout {
             }
             AppText {
                 Layout.fillWidth: true
-                plainText: section.controller.held.note ?? ""
+                plainText: section.controller.heldNote
                 wrapMode: Text.Wrap
                 color: Theme.colors.onSecondaryContainer
                 font.family: Theme.data.fontFamily
@@ -71,7 +71,7 @@ ColumnLayout {
     OutlinedButton {
         objectName: "stopRenewButton"
         Layout.fillWidth: true
-        visible: section.redeemCase === "held" && section.controller.held.autoRenew === true
+        visible: section.redeemCase === "held" && section.controller.heldAutoRenew
         text: "自動更新を停止"
         iconName: "pause"
         enabled: !section.controller.busy
@@ -80,7 +80,7 @@ ColumnLayout {
     FilledButton {
         objectName: "startRenewButton"
         Layout.fillWidth: true
-        visible: section.redeemCase === "held" && section.controller.held.autoRenew !== true
+        visible: section.redeemCase === "held" && !section.controller.heldAutoRenew
         text: "自動更新を開始"
         iconName: "autorenew"
         enabled: !section.controller.busy

@@ -34,8 +34,12 @@ class StoreProductDetailScreen : public QObject
     Q_PROPERTY(bool isMembership READ isMembership NOTIFY changed)
     // "held", "open" or "other" for a redeemable product.
     Q_PROPERTY(QString redeemCase READ redeemCaseName NOTIFY changed)
-    // The held membership: {heading, expires, target, note, autoRenew}.
-    Q_PROPERTY(QVariantMap held READ held NOTIFY changed)
+    // The membership held now: its heading, end, game account and renewal line.
+    Q_PROPERTY(QString heldHeading READ heldHeading NOTIFY changed)
+    Q_PROPERTY(QString heldExpires READ heldExpires NOTIFY changed)
+    Q_PROPERTY(QString heldTarget READ heldTarget NOTIFY changed)
+    Q_PROPERTY(QString heldNote READ heldNote NOTIFY changed)
+    Q_PROPERTY(bool heldAutoRenew READ heldAutoRenew NOTIFY changed)
     Q_PROPERTY(int targetIndex READ targetIndex NOTIFY changed)
     Q_PROPERTY(QString redeemText READ redeemText NOTIFY changed)
     Q_PROPERTY(QString renewRedeemText READ renewRedeemText NOTIFY changed)
@@ -64,7 +68,13 @@ public:
     bool redeemable() const { return _product && _product->isRedeemable(); }
     bool isMembership() const { return _product && _product->isSubscription; }
     QString redeemCaseName() const;
+    // {heading, expires, target, note, autoRenew}
     QVariantMap held() const;
+    QString heldHeading() const { return held().value(QStringLiteral("heading")).toString(); }
+    QString heldExpires() const { return held().value(QStringLiteral("expires")).toString(); }
+    QString heldTarget() const { return held().value(QStringLiteral("target")).toString(); }
+    QString heldNote() const { return held().value(QStringLiteral("note")).toString(); }
+    bool heldAutoRenew() const { return held().value(QStringLiteral("autoRenew")).toBool(); }
     int targetIndex() const { return _target == QLatin1String("sub") ? 1 : 0; }
     QString target() const { return _target; }
     QString redeemText() const;
