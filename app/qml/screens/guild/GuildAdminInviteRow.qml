@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Zelora
 
@@ -55,19 +54,21 @@ Item {
                 elide: Text.ElideRight
             }
         }
-        IconButton {
-            objectName: "inviteCopy"
-            iconName: "content_copy"
-            iconSize: 20
-            toolTip: "コピー"
-            onClicked: row.copyRequested(row.invite.code ?? "")
-        }
-        IconButton {
-            objectName: "inviteRevoke"
-            iconName: "delete"
-            iconSize: 20
-            toolTip: "削除"
-            onClicked: row.revokeRequested(row.invite.code ?? "")
+        Row {
+            IconButton {
+                objectName: "inviteCopy"
+                iconName: "content_copy"
+                iconSize: 20
+                toolTip: "コピー"
+                onClicked: row.copyRequested(row.invite.code ?? "")
+            }
+            IconButton {
+                objectName: "inviteRevoke"
+                iconName: "delete"
+                iconSize: 20
+                toolTip: "削除"
+                onClicked: row.revokeRequested(row.invite.code ?? "")
+            }
         }
     }
 }

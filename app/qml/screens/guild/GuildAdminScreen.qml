@@ -288,7 +288,7 @@ Rectangle {
     }
 
     Shortcut {
-        sequence: StandardKey.Save
+        sequence: "Ctrl+S"
         enabled: page.enabled && page.visible && !controller.saving
         onActivated: page.saveFromKeyboard()
     }
