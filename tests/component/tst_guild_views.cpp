@@ -429,6 +429,20 @@ private slots:
         QTRY_VERIFY(findNamed(root, QStringLiteral("guildLeave"))->isVisible());
         QVERIFY(handedOver);
         QCOMPARE(MessageBars::instance()->current(), QStringLiteral("ロールを変更しました"));
+
+        // As an officer now: the panel opens with the description field focused (the name is
+        // not the officer's to change), and Escape from there closes it.
+        const int loadsBefore = _stack->requestsTo("/guilds/mine");
+        // Once the closed panel's layer has gone.
+        QTRY_VERIFY(!findNamed(root, QStringLiteral("navigatorStack"))->parentItem()->isVisible());
+        click(view.get(), findNamed(root, QStringLiteral("guildSettings")));
+        QTRY_COMPARE(Navigator::instance()->depth(), 1);
+        QTRY_VERIFY(view->activeFocusItem()
+                    && focusName(view->activeFocusItem()) == QLatin1String("adminDetailField"));
+        QVERIFY(!findNamed(root, QStringLiteral("adminNameField"))->isEnabled());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_COMPARE(Navigator::instance()->depth(), 0);
+        QTRY_COMPARE(_stack->requestsTo("/guilds/mine"), loadsBefore + 1);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
