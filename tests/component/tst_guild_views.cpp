@@ -18,6 +18,8 @@
 #include "utils/AppPaths.h"
 #include "widgets/PlayerPopup.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -346,6 +348,32 @@ private slots:
                 QVERIFY2(ringShown(focused), qPrintable(stop));
         }
         QCOMPARE(walked, stops);
+
+        // The row buttons reach the panel: copy, kick (asked first), revoke (at once), and
+        // the master's disbanding with its two questions.
+        click(view.get(), QuickItems::firstVisibleNamed(root, QStringLiteral("inviteCopy")));
+        QTRY_COMPARE(MessageBars::instance()->current(), QStringLiteral("コピーしました"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("AAAA1111"));
+        click(view.get(), QuickItems::firstVisibleNamed(root, QStringLiteral("memberKickButton")));
+        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::Confirm));
+        QCOMPARE(_dialogs->text(), master ? QStringLiteral("Alex を追放しますか？")
+                                          : QStringLiteral("このメンバー を追放しますか？"));
+        _dialogs->answerCurrent(false);
+        if (master) {
+            click(view.get(), findNamed(root, QStringLiteral("adminDisband")));
+            QTRY_COMPARE(_dialogs->title(), QStringLiteral("ギルドを解散"));
+            _dialogs->answerCurrent(true);
+            QTRY_COMPARE(_dialogs->title(), QStringLiteral("最終確認"));
+            _dialogs->answerCurrent(false);
+        }
+        const int loadsBeforeRevoke = requests("GET", "/guilds/5/invites");
+        click(view.get(), QuickItems::firstVisibleNamed(root, QStringLiteral("inviteRevoke")));
+        QTRY_COMPARE(requests("DELETE", "/guilds/5/invites/AAAA1111"), 1);
+        QTRY_COMPARE(requests("GET", "/guilds/5/invites"), loadsBeforeRevoke + 1);
+        QTRY_VERIFY(!findNamed(root, QStringLiteral("pullIndicator"))->isVisible());
+        QCOMPARE(requests("DELETE", "/guilds/5/members/2") + requests("DELETE", "/guilds/5/members/3")
+                     + requests("DELETE", "/guilds/5"),
+                 0);
 
         // Ctrl+S in the board saves the board exactly as typed.
         QQuickItem *board = findNamed(root, QStringLiteral("adminBoardField"));
