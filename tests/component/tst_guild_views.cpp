@@ -1,5 +1,6 @@
-// The guild section, the public list, the guild page, founding, the player look-up, the
-// player pop-up and the own profile card: views and controllers against a scripted backend.
+// The guild section, the administration panel, the public list, the guild page, founding, the
+// player look-up, the player pop-up and the own profile card: views and controllers against a
+// scripted backend.
 
 #include "InstalledTheme.h"
 #include "QuickItems.h"
@@ -17,6 +18,9 @@
 #include "utils/AppPaths.h"
 #include "widgets/PlayerPopup.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -48,6 +52,40 @@ const QByteArray kGuild = R"({"id": 5, "name": "黒猫商会", "detail": "採掘
     "scores": {"total": 72.6, "size": 150, "safety": -5, "activity": 72.6, "history": 10, "economy": 0},
     "members": [{"account_id": 1, "mc_name": "Steve", "mc_uuid": "0001", "role": "master"},
                 {"account_id": 2, "mc_name": null, "role": "member"}]})";
+
+// The administration panel's two lists, for a viewer of any role.
+ScriptedAnswer adminLists(const ScriptedRequest &r)
+{
+    if (r.target == "/guilds/5/members")
+        return ScriptedAnswer::json(200, R"({"members": [
+            {"account_id": 1, "mc_name": "Steve", "mc_uuid": "0001", "role": "master"},
+            {"account_id": 2, "mc_name": "Alex", "role": "officer"},
+            {"account_id": 3, "mc_name": null, "role": "member"}]})");
+    if (r.target == "/guilds/5/invites")
+        return ScriptedAnswer::json(200, R"({"invites": [{"code": "AAAA1111", "expires_at": null},
+            {"code": "BBBB2222", "expires_at": "2026-12-31 23:59"}]})");
+    return ScriptedAnswer::json(200, "{}");
+}
+
+// The focused control, named by itself or by the nearest named item around it.
+QString focusName(QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    }
+    return QString();
+}
+
+bool ringShown(QQuickItem *item)
+{
+    bool shown = false;
+    QuickItems::forEach(item, [&](QQuickItem *i) {
+        if (i->objectName() == QLatin1String("focusRing") && i->isVisible())
+            shown = true;
+    });
+    return shown;
+}
 
 QByteArray mineWithRole(const char *role)
 {
@@ -235,6 +273,204 @@ private slots:
 
         // Found and look-up open their screens.
         QCOMPARE(_appData->myGuild()->id, 5);
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
+
+    // What the panel offers each role, its lists, and the keyboard: Tab reaches every control
+    // with its ring, Ctrl+S saves, F5 and Ctrl+R load the lists again; on a wide window the
+    // board's rendering follows the typing.
+    void adminPanel_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("stops");
+        const QStringList common = {"adminDetailField", "adminSaveInfo", "inviteCopy",       "inviteRevoke",
+                                    "inviteCopy",       "inviteRevoke",  "adminCreateInvite"};
+        QTest::newRow("master-light-wide")
+            << "master" << false << QSize(1280, 1300)
+            << QStringList({"appBarBack", "adminIconButton", "adminNameField"}) + common
+                   + QStringList({"memberRoleButton", "memberKickButton", "memberRoleButton",
+                                  "memberKickButton", "adminBoardField", "adminSaveBoard", "adminDisband"});
+        QTest::newRow("officer-dark-narrow")
+            << "officer" << true << QSize(600, 900)
+            << QStringList({"appBarBack"}) + common
+                   + QStringList({"memberKickButton", "adminBoardField", "adminSaveBoard"});
+    }
+    void adminPanel()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        QFETCH(QStringList, stops);
+        TestSupport::LogCapture log;
+        if (dark) {
+            _theme.reset();
+            _theme = std::make_unique<InstalledTheme>(ThemeProvider::ThemeMode::Dark);
+        }
+        _backend = &adminLists;
+        Guild guild = Guild::fromJson(QJsonDocument::fromJson(kGuild).object());
+        guild.role = role;
+        auto view = open(QStringLiteral("screens/guild/GuildAdminScreen.qml"),
+                         {{QStringLiteral("guild"), QVariant::fromValue(guild)}}, size);
+        QVERIFY(view);
+        QQuickItem *root = view->rootObject();
+        QTRY_VERIFY(visibleTexts(root).contains(QStringLiteral("期限: 2026-12-31 23:59")));
+        // The codes are selectable text.
+        const QList<QQuickItem *> codes = QuickItems::allNamed(root, QStringLiteral("inviteCode"));
+        QCOMPARE(codes.size(), 2);
+        QCOMPARE(codes[0]->property("text").toString(), QStringLiteral("AAAA1111"));
+        QCOMPARE(codes[1]->property("text").toString(), QStringLiteral("BBBB2222"));
+        QVERIFY(codes[0]->property("selectByMouse").toBool());
+        const QStringList texts = visibleTexts(root);
+        for (const char *shown : {"ギルド管理パネル", "ギルド情報", "招待コード", "メンバー管理", "掲示板",
+                                  "無期限", "（未連携）", "幹部", "ギルドマスター"})
+            QVERIFY2(texts.contains(QString::fromUtf8(shown)), shown);
+        const bool master = role == QLatin1String("master");
+        QQuickItem *name = findNamed(root, QStringLiteral("adminNameField"));
+        QCOMPARE(name->property("text").toString(), QStringLiteral("黒猫商会"));
+        QCOMPARE(name->isEnabled(), master);
+        QCOMPARE(findNamed(root, QStringLiteral("adminNameNote"))->isVisible(), !master);
+        QCOMPARE(findNamed(root, QStringLiteral("adminIconPicker"))->isVisible(), master);
+        QCOMPARE(findNamed(root, QStringLiteral("adminDisband"))->isVisible(), master);
+        QCOMPARE(findNamed(root, QStringLiteral("adminBoardPreview"))->isVisible(), size.width() >= 900);
+        Screenshots::keep(view.get(),
+                          QStringLiteral("guild-admin-") + QString::fromUtf8(QTest::currentDataTag()));
+
+        // Tab walks every control in reading order; buttons show their ring.
+        QStringList walked;
+        for (int i = 0; i < stops.size(); ++i) {
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+            QQuickItem *focused = view->activeFocusItem();
+            const QString stop = focusName(focused);
+            walked << stop;
+            if (!stop.endsWith(QLatin1String("Field")))
+                QVERIFY2(ringShown(focused), qPrintable(stop));
+        }
+        QCOMPARE(walked, stops);
+
+        // The row buttons reach the panel: copy, kick (asked first), revoke (at once), and
+        // the master's disbanding with its two questions.
+        click(view.get(), QuickItems::firstVisibleNamed(root, QStringLiteral("inviteCopy")));
+        QTRY_COMPARE(MessageBars::instance()->current(), QStringLiteral("コピーしました"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("AAAA1111"));
+        click(view.get(), QuickItems::firstVisibleNamed(root, QStringLiteral("memberKickButton")));
+        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::Confirm));
+        QCOMPARE(_dialogs->text(), master ? QStringLiteral("Alex を追放しますか？")
+                                          : QStringLiteral("このメンバー を追放しますか？"));
+        _dialogs->answerCurrent(false);
+        if (master) {
+            click(view.get(), findNamed(root, QStringLiteral("adminDisband")));
+            QTRY_COMPARE(_dialogs->title(), QStringLiteral("ギルドを解散"));
+            _dialogs->answerCurrent(true);
+            QTRY_COMPARE(_dialogs->title(), QStringLiteral("最終確認"));
+            _dialogs->answerCurrent(false);
+        }
+        const int loadsBeforeRevoke = requests("GET", "/guilds/5/invites");
+        click(view.get(), QuickItems::firstVisibleNamed(root, QStringLiteral("inviteRevoke")));
+        QTRY_COMPARE(requests("DELETE", "/guilds/5/invites/AAAA1111"), 1);
+        QTRY_COMPARE(requests("GET", "/guilds/5/invites"), loadsBeforeRevoke + 1);
+        QTRY_VERIFY(!findNamed(root, QStringLiteral("pullIndicator"))->isVisible());
+        QCOMPARE(requests("DELETE", "/guilds/5/members/2") + requests("DELETE", "/guilds/5/members/3")
+                     + requests("DELETE", "/guilds/5"),
+                 0);
+
+        // Ctrl+S in the board saves the board exactly as typed.
+        QQuickItem *board = findNamed(root, QStringLiteral("adminBoardField"));
+        auto *area = qvariant_cast<QQuickItem *>(board->property("area"));
+        area->forceActiveFocus();
+        QMetaObject::invokeMethod(area, "selectAll");
+        for (const char c : QByteArray("# Notice"))
+            QTest::keyClick(view.get(), c);
+        if (size.width() >= 900) {
+            QTRY_VERIFY(findNamed(root, QStringLiteral("adminBoardMarkdown"))
+                            ->property("text")
+                            .toString()
+                            .contains(QStringLiteral("Notice")));
+        }
+        QTest::keyClick(view.get(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(requests("PUT", "/guilds/5/board"), 1);
+        QCOMPARE(_stack->server.requests().last().body, QByteArray(R"({"board":"# Notice"})"));
+        QTRY_COMPARE(MessageBars::instance()->current(), QStringLiteral("掲示板を更新しました"));
+
+        // Ctrl+S in the description saves the information instead.
+        auto *detail = qvariant_cast<QQuickItem *>(
+            findNamed(root, QStringLiteral("adminDetailField"))->property("area"));
+        detail->forceActiveFocus();
+        QTest::keyClick(view.get(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(requests("PATCH", "/guilds/5"), 1);
+        QTRY_COMPARE(MessageBars::instance()->current(), QStringLiteral("ギルド情報を更新しました"));
+
+        // F5 and Ctrl+R: both lists again.
+        const int before = requests("GET", "/guilds/5/members");
+        QTest::keyClick(view.get(), Qt::Key_F5);
+        QTRY_COMPARE(requests("GET", "/guilds/5/members"), before + 1);
+        QTRY_VERIFY(!findNamed(root, QStringLiteral("pullIndicator"))->isVisible());
+        QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(requests("GET", "/guilds/5/members"), before + 2);
+        QCOMPARE(requests("GET", "/guilds/5/invites"), before + 2);
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
+
+    // The master's settings button opens the panel through the real screen stack; handing the
+    // guild over in the role dialog closes it and the guild section shows the officer's view.
+    void handingOverFromTheGuildSection()
+    {
+        TestSupport::LogCapture log;
+        Navigator::setInstance(nullptr);
+        bool handedOver = false;
+        _backend = [&handedOver](const ScriptedRequest &r) {
+            if (r.target == "/guilds/mine")
+                return ScriptedAnswer::json(200, mineWithRole(handedOver ? "officer" : "master"));
+            if (r.target == "/guilds/5")
+                return ScriptedAnswer::json(200, kGuild);
+            if (r.method == "PATCH" && r.target == "/guilds/5/members/2") {
+                handedOver = r.body == R"({"role":"master"})";
+                return ScriptedAnswer::json(200, "{}");
+            }
+            return adminLists(r);
+        };
+        auto view =
+            QuickViews::showDocument("import QtQuick\nimport Zelora\nItem { GuildScreen { anchors.fill: "
+                                     "parent } NavigatorHost {} DialogHost {} }\n",
+                                     QSize(900, 900), QQuickView::SizeRootObjectToView);
+        QVERIFY(view);
+        QQuickItem *root = view->rootObject();
+        QTRY_VERIFY(findNamed(root, QStringLiteral("guildSettings"))->isVisible());
+        QVERIFY(!findNamed(root, QStringLiteral("guildLeave"))->isVisible());
+        QQuickItem *settings = findNamed(root, QStringLiteral("guildSettings"));
+        click(view.get(), settings);
+        QTRY_COMPARE(Navigator::instance()->top(), QStringLiteral("GuildAdminScreen"));
+        QTRY_VERIFY(findNamed(root, QStringLiteral("memberRoleButton")));
+        // The panel got the guild as the section showed it, with the user's role.
+        QCOMPARE(findNamed(root, QStringLiteral("adminNameField"))->property("text").toString(),
+                 QStringLiteral("黒猫商会"));
+        QVERIFY(findNamed(root, QStringLiteral("adminDisband"))->isVisible());
+
+        QQuickItem *roleButton = QuickItems::firstVisibleNamed(root, QStringLiteral("memberRoleButton"));
+        click(view.get(), roleButton);
+        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::Choose));
+        QTest::qWait(300); // the dialog's opening transition, for the picture
+        Screenshots::keep(view.get(), QStringLiteral("guild-admin-role-dialog"));
+        _dialogs->answerCurrent(0);
+        QTRY_COMPARE(Navigator::instance()->depth(), 0);
+        QTRY_VERIFY(findNamed(root, QStringLiteral("guildLeave"))->isVisible());
+        QVERIFY(handedOver);
+        QCOMPARE(MessageBars::instance()->current(), QStringLiteral("ロールを変更しました"));
+
+        // As an officer now: the panel opens with the description field focused (the name is
+        // not the officer's to change), and Escape from there closes it.
+        const int loadsBefore = _stack->requestsTo("/guilds/mine");
+        // Once the closed panel's layer has gone.
+        QTRY_VERIFY(!findNamed(root, QStringLiteral("navigatorStack"))->parentItem()->isVisible());
+        click(view.get(), findNamed(root, QStringLiteral("guildSettings")));
+        QTRY_COMPARE(Navigator::instance()->depth(), 1);
+        QTRY_VERIFY(view->activeFocusItem()
+                    && focusName(view->activeFocusItem()) == QLatin1String("adminDetailField"));
+        QVERIFY(!findNamed(root, QStringLiteral("adminNameField"))->isEnabled());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_COMPARE(Navigator::instance()->depth(), 0);
+        QTRY_COMPARE(_stack->requestsTo("/guilds/mine"), loadsBefore + 1);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 

@@ -19,7 +19,8 @@ TextField {
     MessageBarPlacement.keepClear: true
     font.family: Theme.data.fontFamily
     font.pixelSize: 16
-    color: Theme.colors.onSurface
+    // A disabled field reads as fixed: quieter text and outline, still legible.
+    color: enabled ? Theme.colors.onSurface : Theme.colors.onSurfaceVariant
     placeholderTextColor: Theme.colors.onSurfaceVariant
     selectionColor: Theme.colors.primary
     selectedTextColor: Theme.colors.onPrimary
@@ -37,7 +38,8 @@ TextField {
             radius: Theme.data.fieldRadius
             color: Theme.colors.surfaceContainerHighest
             border.width: field.activeFocus || field.hasError ? 2 : 1
-            border.color: field.hasError ? Theme.colors.error : field.activeFocus ? Theme.colors.primary : Theme.colors.outline
+            border.color: field.hasError ? Theme.colors.error : field.activeFocus ? Theme.colors.primary
+                        : field.enabled ? Theme.colors.outline : Theme.colors.outlineVariant
         }
         Text {
             objectName: "fieldSupport"

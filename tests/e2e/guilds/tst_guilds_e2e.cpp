@@ -1,7 +1,8 @@
 // Guilds on the local stack: founding one with an icon picked in the file dialog, a second
 // user joining by the master's invite code, seeing the board and the members, opening a
-// member's pop-up and the own card, leaving; the private cap; looking players up by name and
-// by Discord id.
+// member's pop-up and the own card, leaving; running a guild from the administration panel
+// (an invite, a promotion, a kick by an officer, handing the guild over); the private cap;
+// looking players up by name and by Discord id.
 
 #include "../../unit/transport/TaskRunner.h"
 #include "../support/E2eStack.h"
@@ -12,6 +13,7 @@
 #include "providers/AppDataProvider.h"
 #include "providers/AuthProvider.h"
 #include "screens/ProfileCardScreen.h"
+#include "screens/guild/GuildAdminScreen.h"
 #include "screens/guild/GuildCreateScreen.h"
 #include "screens/guild/GuildLookupScreen.h"
 #include "screens/guild/GuildScreen.h"
@@ -29,6 +31,7 @@
 namespace {
 
 constexpr int networkWaitMs = 20000;
+const QString kPassword = QStringLiteral("pw-123456");
 
 // The file dialog's stand-in: answers with the files the test chose.
 class ChosenFiles : public FileSelector
@@ -75,6 +78,52 @@ private:
         const QString code = E2e::linkCode(_net, player);
         auto linked = runTask(done(_state->linkMinecraft(code, QStringLiteral("main"))), networkWaitMs);
         return linked.finished && !linked.error ? player : QString();
+    }
+
+    // A new user with a verified e-mail address, signed in, with a freshly linked main player;
+    // returns the player's name. The address signs in again later with signInAs.
+    QString newEmailUser(const QString &email)
+    {
+        if (_state->signedIn() && runTask(done(_state->signOut()), networkWaitMs).error)
+            return {};
+        if (runTask(done(_state->registerWithEmail(email, kPassword)), networkWaitMs).error
+            || !E2e::verifyEmailOutOfBand(_net, QStringLiteral("demo-vellix"), email) || !signInAs(email))
+            return {};
+        const QString player = E2e::unique(QStringLiteral("A_"));
+        const QString code = E2e::linkCode(_net, player);
+        auto linked = runTask(done(_state->linkMinecraft(code, QStringLiteral("main"))), networkWaitMs);
+        return linked.finished && !linked.error ? player : QString();
+    }
+    bool signInAs(const QString &email)
+    {
+        if (_state->signedIn() && runTask(done(_state->signOut()), networkWaitMs).error)
+            return false;
+        const auto signedIn = runTask(done(_state->signInWithEmail(email, kPassword)), networkWaitMs);
+        return signedIn.finished && !signedIn.error && _state->hasAccount();
+    }
+    // The guild as the guild section shows it to the signed-in user.
+    std::optional<Guild> ownGuild()
+    {
+        GuildScreen home;
+        if (!runTask(done(home.load()), networkWaitMs).finished)
+            return std::nullopt;
+        return home.guild();
+    }
+    static qint64 accountOf(const GuildAdminScreen &admin, const QString &player)
+    {
+        for (const GuildMember &m : admin.members()) {
+            if (m.mcName == player)
+                return m.accountId;
+        }
+        return 0;
+    }
+    static QString roleOf(const GuildAdminScreen &admin, const QString &player)
+    {
+        for (const GuildMember &m : admin.members()) {
+            if (m.mcName == player)
+                return m.role;
+        }
+        return {};
     }
 
     void answerDialog(const QVariant &value)
@@ -229,6 +278,120 @@ private slots:
         _dialogs->answerCurrent(true);
         QTRY_VERIFY_WITH_TIMEOUT(!home.hasGuild() && !home.loading(), networkWaitMs);
         QVERIFY(!_appData->myGuild());
+    }
+
+    // A master issues an invite, two users join with it, the master promotes one to officer,
+    // the officer kicks the other but cannot kick the master, and the master hands the guild
+    // over and is an officer afterwards.
+    void runningAGuild()
+    {
+        const QString masterMail = E2e::unique(QStringLiteral("master-")) + QStringLiteral("@example.com");
+        const QString officerMail = E2e::unique(QStringLiteral("officer-")) + QStringLiteral("@example.com");
+        const QString memberMail = E2e::unique(QStringLiteral("member-")) + QStringLiteral("@example.com");
+        const QString master = newEmailUser(masterMail);
+        QVERIFY(!master.isEmpty());
+        const QString guildName = E2e::unique(QStringLiteral("管理団"));
+        QVERIFY(!runTask(done(_api->createGuild(QStringLiteral("運営テスト"), std::nullopt, guildName)),
+                         networkWaitMs)
+                     .error);
+
+        // The master's settings button opens the panel with the shown guild.
+        QString code;
+        {
+            GuildScreen home;
+            QVERIFY(runTask(done(home.load()), networkWaitMs).finished);
+            QVERIFY(home.hasGuild() && home.showSettings());
+            home.openSettings();
+            QTRY_COMPARE(_navigator->pushed.value(0), QStringLiteral("GuildAdminScreen"));
+
+            GuildAdminScreen admin;
+            admin.setGuild(*home.guild());
+            QVERIFY(admin.isMaster());
+            QVERIFY(runTask(done(admin.load()), networkWaitMs).finished);
+            QVERIFY(admin.invites().isEmpty());
+            admin.createInvite();
+            QTRY_COMPARE_WITH_TIMEOUT(admin.invites().size(), 1, networkWaitMs);
+            code = admin.invites().first().code;
+            QCOMPARE(code.size(), 8);
+            QCOMPARE(bar(), QStringLiteral("招待コード ") + code + QStringLiteral(" を発行しました"));
+            QVERIFY(!admin.invites().first().expiresAt);
+        }
+
+        // Two users join with the code.
+        const QString officer = newEmailUser(officerMail);
+        QVERIFY(!officer.isEmpty());
+        {
+            GuildScreen home;
+            QVERIFY(runTask(done(home.load()), networkWaitMs).finished);
+            home.joinByCode();
+            answerDialog(code);
+            QTRY_VERIFY_WITH_TIMEOUT(home.hasGuild() && !home.loading(), networkWaitMs);
+        }
+        const QString member = newEmailUser(memberMail);
+        QVERIFY(!member.isEmpty());
+        {
+            GuildScreen home;
+            QVERIFY(runTask(done(home.load()), networkWaitMs).finished);
+            home.joinByCode();
+            answerDialog(code);
+            QTRY_VERIFY_WITH_TIMEOUT(home.hasGuild() && !home.loading(), networkWaitMs);
+        }
+
+        // The master promotes the first to officer.
+        QVERIFY(signInAs(masterMail));
+        {
+            const std::optional<Guild> guild = ownGuild();
+            QVERIFY(guild && guild->isMaster());
+            GuildAdminScreen admin;
+            admin.setGuild(*guild);
+            QVERIFY(runTask(done(admin.load()), networkWaitMs).finished);
+            QCOMPARE(admin.members().size(), 3);
+            admin.changeRole(double(accountOf(admin, officer)));
+            answerDialog(1);
+            QTRY_COMPARE_WITH_TIMEOUT(roleOf(admin, officer), QStringLiteral("officer"), networkWaitMs);
+            QCOMPARE(bar(), QStringLiteral("ロールを変更しました"));
+            QCOMPARE(_navigator->pops, 0);
+        }
+
+        // The officer kicks the member; the master has no buttons and the backend refuses too.
+        QVERIFY(signInAs(officerMail));
+        {
+            const std::optional<Guild> guild = ownGuild();
+            QVERIFY(guild && guild->isOfficer());
+            GuildAdminScreen admin;
+            admin.setGuild(*guild);
+            QVERIFY(runTask(done(admin.load()), networkWaitMs).finished);
+            const qint64 masterId = accountOf(admin, master);
+            const QVariantMap masterRow = admin.membersForQml().first().toMap();
+            QCOMPARE(masterRow.value("title").toString(), master);
+            QVERIFY(!masterRow.value("canKick").toBool() && !masterRow.value("canChangeRole").toBool());
+            auto refused = runTask(done(_api->kickMember(guild->id, masterId)), networkWaitMs);
+            QVERIFY(refused.error);
+            admin.kick(double(accountOf(admin, member)));
+            QTRY_COMPARE(_dialogs->kind(), int(Dialogs::Confirm));
+            QCOMPARE(_dialogs->text(), member + QStringLiteral(" を追放しますか？"));
+            _dialogs->answerCurrent(true);
+            QTRY_COMPARE_WITH_TIMEOUT(admin.members().size(), 2, networkWaitMs);
+            QVERIFY(accountOf(admin, master) == masterId);
+        }
+
+        // The master hands the guild over: the panel closes and the guild shows an officer.
+        QVERIFY(signInAs(masterMail));
+        {
+            const std::optional<Guild> guild = ownGuild();
+            QVERIFY(guild && guild->isMaster());
+            GuildAdminScreen admin;
+            admin.setGuild(*guild);
+            QVERIFY(runTask(done(admin.load()), networkWaitMs).finished);
+            const int popsBefore = _navigator->pops;
+            admin.changeRole(double(accountOf(admin, officer)));
+            answerDialog(0);
+            QTRY_COMPARE_WITH_TIMEOUT(_navigator->pops, popsBefore + 1, networkWaitMs);
+            QCOMPARE(roleOf(admin, officer), QStringLiteral("master"));
+            QCOMPARE(roleOf(admin, master), QStringLiteral("officer"));
+        }
+        const std::optional<Guild> after = ownGuild();
+        QVERIFY(after && after->isOfficer());
     }
 
     void privateCapRefusesTheEleventh()

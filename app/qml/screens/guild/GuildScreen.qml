@@ -20,7 +20,6 @@ Item {
                 ActionIconButton {
                     objectName: "guildSettings"
                     visible: screenController.showSettings
-                    available: screenController.settingsAvailable
                     outlined: false
                     iconName: "settings"
                     iconColor: Theme.data.appBarForeground

@@ -129,7 +129,7 @@ void GuildScreen::lookUp()
 
 void GuildScreen::openSettings()
 {
-    if (!adminScreenExists || !showSettings())
+    if (!showSettings())
         return;
     runSettings();
 }
@@ -137,8 +137,9 @@ void GuildScreen::openSettings()
 QCoro::Task<> GuildScreen::runSettings()
 {
     QPointer<GuildScreen> self(this);
+    // The panel works on the guild as shown here: the user's own role comes with it.
     QVariantMap args;
-    args.insert(QStringLiteral("guildId"), _guild->id);
+    args.insert(QStringLiteral("guild"), QVariant::fromValue(*_guild));
     co_await Navigator::instance()->push(QStringLiteral("GuildAdminScreen"), args);
     if (self)
         load();

@@ -24,12 +24,8 @@ class GuildScreen : public QObject
     Q_PROPERTY(bool showSettings READ showSettings NOTIFY changed)
     // The leave button: for everyone but the master.
     Q_PROPERTY(bool showLeave READ showLeave NOTIFY changed)
-    // Whether the administration screen is part of the application yet.
-    Q_PROPERTY(bool settingsAvailable READ settingsAvailable CONSTANT)
 
 public:
-    static constexpr bool adminScreenExists = false;
-
     explicit GuildScreen(QObject *parent = nullptr);
     GuildScreen(AppDataProvider *appData, QObject *parent = nullptr);
 
@@ -39,7 +35,6 @@ public:
     QVariantMap guildForQml() const;
     bool showSettings() const { return _guild && _guild->canManage(); }
     bool showLeave() const { return _guild && !_guild->isMaster(); }
-    static bool settingsAvailable() { return adminScreenExists; }
 
     // The first load, once the section is on view.
     Q_INVOKABLE void start();
@@ -49,6 +44,7 @@ public:
     Q_INVOKABLE void joinByCode();
     Q_INVOKABLE void found();
     Q_INVOKABLE void lookUp();
+    // The administration panel; the guild loads again once it closes.
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void leave();
     // A member's head or name: the player pop-up.
