@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "Titles.h"
 
 namespace accounts {
 
@@ -127,22 +128,7 @@ Json profileCard(Database &db, std::int64_t accountId, const std::string &public
     }
     card["points"] = pointBalance(db, accountId, "main");
 
-    Json titles = Json::array();
-    {
-        auto st = db.prepare("SELECT e.slot, t.id, t.name, t.icon_url FROM equipped_titles e"
-                             " JOIN titles t ON t.id = e.title_id WHERE e.account_id = ? ORDER BY e.slot");
-        st.bind(1, accountId);
-        while (st.step()) {
-            Json icon = nullptr;
-            if (const auto url = st.optionalText(3))
-                icon = *url;
-            titles.push_back({{"slot", st.integer(0)},
-                              {"title_id", st.integer(1)},
-                              {"name", st.text(2)},
-                              {"icon_url", icon}});
-        }
-    }
-    card["equipped_titles"] = titles;
+    card["equipped_titles"] = titles::equipped(db, accountId);
 
     {
         auto st = db.prepare("SELECT g.id, g.name, m.role FROM guild_members m"

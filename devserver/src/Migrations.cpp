@@ -280,6 +280,34 @@ CREATE INDEX coin_history_account ON coin_history (account_id, occurred_at);
 
 ALTER TABLE subscriptions ADD COLUMN store_renewal INTEGER NOT NULL DEFAULT 0;
 )sql",
+        // 7: title categories; a card wears at most two titles, only ones its player owns (a
+        // title taken away leaves the card with it); chat activity for the leaderboards.
+        // Worn titles beyond the second slot, or not owned, are dropped.
+        R"sql(
+ALTER TABLE titles ADD COLUMN category TEXT NOT NULL DEFAULT 'other';
+
+CREATE TABLE equipped_titles_two (
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    slot INTEGER NOT NULL CHECK (slot IN (1, 2)),
+    title_id INTEGER NOT NULL,
+    PRIMARY KEY (account_id, slot),
+    UNIQUE (account_id, title_id),
+    FOREIGN KEY (account_id, title_id) REFERENCES account_titles (account_id, title_id) ON DELETE CASCADE
+);
+INSERT OR IGNORE INTO equipped_titles_two (account_id, slot, title_id)
+    SELECT e.account_id, e.slot, e.title_id FROM equipped_titles e
+    JOIN account_titles a ON a.account_id = e.account_id AND a.title_id = e.title_id
+    WHERE e.slot IN (1, 2) ORDER BY e.account_id, e.slot;
+DROP TABLE equipped_titles;
+ALTER TABLE equipped_titles_two RENAME TO equipped_titles;
+
+CREATE TABLE activity_scores (
+    account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+    text_chat INTEGER NOT NULL DEFAULT 0 CHECK (text_chat >= 0),
+    voice_chat INTEGER NOT NULL DEFAULT 0 CHECK (voice_chat >= 0),
+    updated_at TEXT NOT NULL
+);
+)sql",
     };
     return all;
 }

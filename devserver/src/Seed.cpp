@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -344,25 +345,76 @@ void seedDatabase(Database &db, const Clock &clock, const std::string &publicBas
     book(ids[1], "main", -60, "プレイヤーへ送金", secondsAgo(4 * 3600), "sent", &kuroSub);
     book(ids[1], "sub", 60, "プレイヤーから受け取り", secondsAgo(4 * 3600), "received", &players[1]);
 
-    const std::vector<std::pair<const char *, const char *>> titles = {
-        {"建築王", "建築コンテストの優勝者"}, {"釣り名人", "釣り大会の優勝者"},
-        {"古参", "サーバー開始から参加"},     {"商人", "取引掲示板で10回取引"},
-        {"冒険家", "全バイオームを訪問"},     {"夜更かし", "深夜に100時間プレイ"},
+    // Titles in every category. Most players own several, in more than one category, and wear
+    // at most two of them; seed-mint wears one, seed-tofu none.
+    struct SeedTitle
+    {
+        const char *name;
+        const char *category;
+        const char *description;
     };
-    std::vector<std::int64_t> titleIds;
-    for (const auto &[name, description] : titles) {
-        db.run("INSERT INTO titles (name, description) VALUES (?, ?)", name, description);
-        titleIds.push_back(db.lastInsertId());
+    const std::vector<SeedTitle> titles = {
+        {"建築王", "achievement", "建築コンテストの優勝者"},
+        {"釣り名人", "achievement", "釣り大会の優勝者"},
+        {"冒険家", "achievement", "全バイオームを訪問"},
+        {"月間ギルド1位", "monthly_guild", "月間ギルドランキング1位のギルドのメンバー"},
+        {"月間ギルド2位", "monthly_guild", "月間ギルドランキング2位のギルドのメンバー"},
+        {"月間富豪1位", "monthly_point", "月間ポイントランキング1位"},
+        {"月間富豪2位", "monthly_point", "月間ポイントランキング2位"},
+        {"運営スタッフ", "role", "サーバーの運営メンバー"},
+        {"サポーター", "role", "サーバーを支援してくれた人"},
+        {"建築班", "role", "公共施設の建築担当"},
+        {"古参", "other", "サーバー開始から参加"},
+        {"商人", "other", "取引掲示板で10回取引"},
+        {"夜更かし", "other", "深夜に100時間プレイ"},
+    };
+    std::map<std::string, std::int64_t> titleIds;
+    for (const auto &t : titles) {
+        db.run("INSERT INTO titles (name, category, description) VALUES (?, ?, ?)", t.name, t.category,
+               t.description);
+        titleIds[t.name] = db.lastInsertId();
     }
+    struct SeedOwned
+    {
+        const char *title;
+        std::int64_t daysAgo;
+        int slot; // 0: owned, not worn
+    };
+    const std::vector<std::vector<SeedOwned>> ownedTitles = {
+        // seed-sakura
+        {{"建築王", 3, 1},
+         {"月間ギルド2位", 12, 0},
+         {"月間富豪1位", 12, 2},
+         {"月間富豪2位", 42, 0},
+         {"サポーター", 60, 0},
+         {"古参", 200, 0}},
+        // seed-kuro
+        {{"冒険家", 25, 0},
+         {"月間ギルド1位", 42, 0},
+         {"月間富豪2位", 12, 0},
+         {"運営スタッフ", 180, 1},
+         {"商人", 30, 2}},
+        // seed-alex
+        {{"冒険家", 8, 2}, {"建築班", 90, 1}, {"古参", 160, 0}},
+        // seed-mint
+        {{"釣り名人", 4, 1},
+         {"月間ギルド2位", 12, 0},
+         {"月間富豪1位", 42, 0},
+         {"サポーター", 20, 0},
+         {"夜更かし", 15, 0}},
+        // seed-tofu
+        {{"釣り名人", 4, 0}, {"夜更かし", 70, 0}},
+        // seed-hana
+        {{"月間ギルド2位", 12, 2}, {"古参", 100, 1}},
+    };
     for (size_t i = 0; i < ids.size(); ++i) {
-        for (size_t t = 0; t <= i % 3 + 1; ++t) {
+        for (const auto &owned : ownedTitles[i]) {
             db.run("INSERT INTO account_titles (account_id, title_id, acquired_at) VALUES (?, ?, ?)", ids[i],
-                   titleIds[(i + t) % titleIds.size()], daysAgo(static_cast<std::int64_t>(10 + t)));
+                   titleIds.at(owned.title), daysAgo(owned.daysAgo));
+            if (owned.slot > 0)
+                db.run("INSERT INTO equipped_titles (account_id, slot, title_id) VALUES (?, ?, ?)", ids[i],
+                       static_cast<std::int64_t>(owned.slot), titleIds.at(owned.title));
         }
-        // Acquired titles are worn, up to three, so that cards show two or three.
-        for (size_t t = 0; t <= std::min<size_t>(i % 3 + 1, 2); ++t)
-            db.run("INSERT INTO equipped_titles (account_id, slot, title_id) VALUES (?, ?, ?)", ids[i],
-                   static_cast<std::int64_t>(t + 1), titleIds[(i + t) % titleIds.size()]);
     }
 
     // The six players can be looked up by their Discord accounts.
@@ -477,6 +529,25 @@ void seedDatabase(Database &db, const Clock &clock, const std::string &publicBas
                    g.formedDaysAgo - static_cast<std::int64_t>(k * 3));
     }
     invite(db.scalar("SELECT id FROM guilds WHERE name = ?", "ダイヤ探検隊").value_or(0), "TANKEN77", 1, 7);
+
+    // Chat activity for the leaderboards, with ties in both lists. seed-guest-1 has no game
+    // account and is not listed; seed-mint has never been in a voice channel.
+    struct SeedActivity
+    {
+        const char *uid;
+        std::int64_t textChat, voiceChat;
+    };
+    const std::vector<SeedActivity> activity = {
+        {"seed-mint", 1520, 0},          {"seed-sakura", 1380, 1500},   {"seed-hana", 1380, 240},
+        {"seed-alex", 960, 720},         {"seed-momiji_kaede", 880, 0}, {"seed-yuzu_craft", 640, 300},
+        {"seed-neko_trader", 640, 1100}, {"seed-kuro", 410, 2400},      {"seed-dia_captain", 300, 1500},
+        {"seed-tofu", 120, 1800},        {"seed-guardian_go", 75, 600}, {"seed-brick_bella", 0, 90},
+        {"seed-guest-1", 500, 500},
+    };
+    for (const auto &a : activity)
+        db.run("INSERT INTO activity_scores (account_id, text_chat, voice_chat, updated_at)"
+               " SELECT id, ?, ?, ? FROM accounts WHERE uid = ?",
+               a.textChat, a.voiceChat, daysAgo(0), a.uid);
 
     // The store: every category the client knows, one it does not (9), and coin top-ups under a
     // category of their own with its label.

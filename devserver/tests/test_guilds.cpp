@@ -485,6 +485,11 @@ TEST_F(Guilds, InviteCodesLetPlayersJoin)
         expectError(reply, 404, "invalid_invite_code");
         EXPECT_FALSE(reply.json.value("message", "").empty());
     }
+    // An expired code says so, in the server's own words; other refusals do not speak of expiry.
+    const auto expiry = std::string("有効期限が切れています");
+    EXPECT_NE(join(newcomer, soon).json.value("message", "").find(expiry), std::string::npos);
+    EXPECT_EQ(join(newcomer, revoked).json.value("message", "").find(expiry), std::string::npos);
+    EXPECT_EQ(join(newcomer, "NOPE2345").json.value("message", "").find(expiry), std::string::npos);
     for (const char *body : {"{}", R"({"code":""})", R"({"code":12345678})", "[]"}) {
         SCOPED_TRACE(body);
         expectError(request("POST", "/guilds/join-by-code", newcomer, body), 400, "validation");
@@ -924,7 +929,10 @@ TEST_F(Guilds, ProfileCards)
         const auto fish = side.lastInsertId();
         side.run("INSERT INTO titles (name) VALUES ('古参')");
         const auto veteran = side.lastInsertId();
-        side.run("INSERT INTO equipped_titles (account_id, slot, title_id) VALUES (?, 3, ?), (?, 1, ?)",
+        side.run("INSERT INTO account_titles (account_id, title_id, acquired_at)"
+                 " VALUES (?, ?, '2024-01-01T00:00:00Z'), (?, ?, '2024-01-02T00:00:00Z')",
+                 account, fish, account, veteran);
+        side.run("INSERT INTO equipped_titles (account_id, slot, title_id) VALUES (?, 2, ?), (?, 1, ?)",
                  account, fish, account, veteran);
     }
     const auto card = get("/account/profile-card", token).json;
@@ -941,7 +949,7 @@ TEST_F(Guilds, ProfileCards)
                              {"title_id", card["equipped_titles"][0]["title_id"]},
                              {"name", "古参"},
                              {"icon_url", nullptr}},
-                            {{"slot", 3},
+                            {{"slot", 2},
                              {"title_id", card["equipped_titles"][1]["title_id"]},
                              {"name", "釣り名人"},
                              {"icon_url", "http://127.0.0.1:8790/t/fish.png"}}}},

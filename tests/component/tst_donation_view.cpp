@@ -140,10 +140,9 @@ private slots:
             QCOMPARE(QuickItems::shownText(findNamed(root, QStringLiteral("donationNotes"))),
                      DonationScreen::notes());
 
-            // The store is not there yet: its button is shown disabled.
             QQuickItem *store = findNamed(root, QStringLiteral("storeButton"));
             QVERIFY(store->isVisible());
-            QVERIFY(!store->isEnabled());
+            QVERIFY(store->isEnabled());
 
             // Centred, at most 720 wide, long texts wrapped inside.
             QQuickItem *flick = findNamed(root, QStringLiteral("donationScroll"));

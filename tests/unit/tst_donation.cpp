@@ -277,9 +277,9 @@ private slots:
         Fixture f;
         f.signIn(QStringLiteral("uid-1"), 1);
 
-        // Not available yet: the button does nothing.
+        // Built without the store, the button does nothing.
         DonationScreen asCreatedByTheView;
-        QVERIFY(!asCreatedByTheView.storeAvailable());
+        QVERIFY(asCreatedByTheView.storeAvailable());
         DonationScreen disabled(&f.coins, false);
         disabled.openStore();
         QTest::qWait(0);

@@ -38,7 +38,7 @@ Rectangle {
                 width: Math.min(flick.width - 32, 720)
                 spacing: 16
 
-                DonationScreenBalance {
+                CoinBalanceBanner {
                     Layout.fillWidth: true
                     balanceText: controller.balanceText
                 }

@@ -41,8 +41,8 @@ class DonationScreen : public QObject
     Q_PROPERTY(QVariantList tiers READ tiersForQml CONSTANT)
 
 public:
-    // The perk store screen is not part of the application yet: its button shows disabled.
-    static constexpr bool storeScreenExists = false;
+    // Tests may build the screen without the store (its button then shows disabled).
+    static constexpr bool storeScreenExists = true;
 
     // The shell's coin notifier.
     explicit DonationScreen(QObject *parent = nullptr);

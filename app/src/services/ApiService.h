@@ -9,6 +9,7 @@
 #include "models/ProfileCard.h"
 #include "models/Ranking.h"
 #include "models/ServerStatus.h"
+#include "models/Store.h"
 #include "utils/OrderedJsonObject.h"
 
 #include <QCoroTask>
@@ -66,6 +67,12 @@ public:
     QCoro::Task<qint64> getCoinBalance();
     QCoro::Task<SubscriptionStatus> getSubscription();
     QCoro::Task<SubscriptionStatus> setSubscriptionAutoRenew(bool enabled);
+    // The perk store and the coin history. `redeemStoreProduct` yields the reply unchanged;
+    // `page` counts from 1.
+    QCoro::Task<QList<StoreProduct>> getStoreProducts();
+    QCoro::Task<StoreProduct> getStoreProduct(qint64 productId);
+    QCoro::Task<QJsonObject> redeemStoreProduct(qint64 productId, QString target, bool autoRenew);
+    QCoro::Task<CoinHistoryPage> getCoinHistory(int page);
 
     // Server status and announcements (ApiServerEndpoints.cpp).
     QCoro::Task<ServerStatus> getServerStatus();

@@ -35,3 +35,32 @@ QCoro::Task<SubscriptionStatus> ApiService::setSubscriptionAutoRenew(bool enable
     const QJsonObject reply = co_await _post(QStringLiteral("/store/subscription/auto-renew"), body);
     co_return SubscriptionStatus::fromJson(reply);
 }
+
+QCoro::Task<QList<StoreProduct>> ApiService::getStoreProducts()
+{
+    const QJsonObject reply = co_await _get(QStringLiteral("/store/products"));
+    co_return StoreProduct::listFromJson(reply);
+}
+
+QCoro::Task<StoreProduct> ApiService::getStoreProduct(qint64 productId)
+{
+    const QString path = QStringLiteral("/store/products/") + QString::number(productId);
+    const QJsonObject reply = co_await _get(path);
+    co_return StoreProduct::fromJson(reply);
+}
+
+QCoro::Task<QJsonObject> ApiService::redeemStoreProduct(qint64 productId, QString target, bool autoRenew)
+{
+    OrderedJsonObject body;
+    body.insert(QStringLiteral("product_id"), productId);
+    body.insert(QStringLiteral("target"), target);
+    body.insert(QStringLiteral("auto_renew"), autoRenew);
+    co_return co_await _post(QStringLiteral("/store/redeem"), body);
+}
+
+QCoro::Task<CoinHistoryPage> ApiService::getCoinHistory(int page)
+{
+    const Pairs query{{QString::fromLatin1("page"), QString::number(page)}};
+    const QJsonObject reply = co_await _get(QStringLiteral("/store/history"), query);
+    co_return CoinHistoryPage::fromJson(reply);
+}

@@ -16,6 +16,8 @@ void addStoreRoutes(Router &router);
 void addGuildRoutes(Router &router);
 void addProfileCardRoutes(Router &router);
 void addGiftCodeRoutes(Router &router);
+void addRankingRoutes(Router &router);
+void addTitleRoutes(Router &router);
 
 inline void addAllRoutes(Router &router)
 {
@@ -32,4 +34,6 @@ inline void addAllRoutes(Router &router)
     addGuildRoutes(router);
     addProfileCardRoutes(router);
     addGiftCodeRoutes(router);
+    addRankingRoutes(router);
+    addTitleRoutes(router);
 }

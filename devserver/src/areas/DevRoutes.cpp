@@ -8,7 +8,9 @@
 #include "../Migrations.h"
 #include "../Seed.h"
 #include "../Store.h"
+#include "../Titles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -389,6 +391,102 @@ void createGiftCode(Context &ctx)
     ctx.ok(giftcodes::object(ctx.db, id));
 }
 
+// Chat activity as the community's counters report it, for the leaderboards. Either score may
+// be sent alone; the other keeps its value.
+void setActivity(Context &ctx)
+{
+    const auto id = accountOf(ctx);
+    const Json &body = ctx.body();
+    const auto score = [&](const char *key) {
+        const auto value = field::optionalInteger(body, key);
+        if (value && (*value < 0 || *value > 1000000000))
+            throw ApiError::validation(std::string(key) + " は0から1000000000までの整数で指定してください");
+        return value;
+    };
+    const auto text = score("text_chat");
+    const auto voice = score("voice_chat");
+    if (!text && !voice)
+        throw ApiError::validation("text_chat か voice_chat を指定してください");
+    ctx.db.run("INSERT INTO activity_scores (account_id, text_chat, voice_chat, updated_at)"
+               " VALUES (?, coalesce(?, 0), coalesce(?, 0), ?) ON CONFLICT (account_id) DO UPDATE SET"
+               " text_chat = coalesce(?, text_chat), voice_chat = coalesce(?, voice_chat),"
+               " updated_at = excluded.updated_at",
+               id, text, voice, ctx.clock.nowIso(), text, voice);
+    auto st = ctx.db.prepare("SELECT text_chat, voice_chat FROM activity_scores WHERE account_id = ?");
+    st.bind(1, id);
+    st.step();
+    ctx.ok({{"text_chat", st.integer(0)}, {"voice_chat", st.integer(1)}});
+}
+
+bool validCategory(const std::string &category)
+{
+    return !category.empty() && std::all_of(category.begin(), category.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+// What the staff do when a player earns a title: an existing one by `title_id`, or one named
+// by `name` and `category` (made when no title of that name and category exists yet). A
+// title the player already has keeps its first date (`granted` false).
+void grantTitle(Context &ctx)
+{
+    const auto id = accountOf(ctx);
+    const Json &body = ctx.body();
+    const auto titleId = field::optionalInteger(body, "title_id");
+    const auto name = field::optionalString(body, "name", 64);
+    const auto category = field::optionalString(body, "category", 32);
+    if (titleId.has_value() == name.has_value())
+        throw ApiError::validation("title_id か name のどちらか一方を指定してください");
+    if (titleId && category)
+        throw ApiError::validation("category は name と一緒に指定してください");
+    if (category && !validCategory(*category))
+        throw ApiError::validation("category は英小文字・数字・_ で指定してください");
+    if (name && name->find_first_not_of(" \t\r\n") == std::string::npos)
+        throw ApiError::validation("name を入力してください");
+    const auto acquired = optionalTime(body, "acquired_at").value_or(ctx.clock.nowIso());
+
+    Transaction tx(ctx.db);
+    std::int64_t title = 0;
+    if (titleId) {
+        if (!ctx.db.scalar("SELECT 1 FROM titles WHERE id = ?", *titleId))
+            throw ApiError::notFound("称号が見つかりません");
+        title = *titleId;
+    } else {
+        const auto kind = category.value_or("other");
+        const auto existing = ctx.db.scalar(
+            "SELECT id FROM titles WHERE name = ? AND category = ? ORDER BY id LIMIT 1", *name, kind);
+        if (existing) {
+            title = *existing;
+        } else {
+            ctx.db.run("INSERT INTO titles (name, category) VALUES (?, ?)", *name, kind);
+            title = ctx.db.lastInsertId();
+        }
+    }
+    ctx.db.run("INSERT OR IGNORE INTO account_titles (account_id, title_id, acquired_at) VALUES (?, ?, ?)",
+               id, title, acquired);
+    const bool granted = ctx.db.changes() > 0;
+    tx.commit();
+    auto answer = *titles::ownedOne(ctx.db, id, title);
+    answer["granted"] = granted;
+    ctx.ok(answer);
+}
+
+// Takes a title away; it leaves the card too, and a title in the second slot moves up.
+void revokeTitle(Context &ctx)
+{
+    const auto id = accountOf(ctx);
+    const auto title = ctx.idParam("id");
+    Transaction tx(ctx.db);
+    ctx.db.run("DELETE FROM account_titles WHERE account_id = ? AND title_id = ?", id, title);
+    if (ctx.db.changes() == 0)
+        throw ApiError::notFound("この称号は持っていません");
+    ctx.db.run("UPDATE equipped_titles SET slot = 1 WHERE account_id = ? AND slot = 2"
+               " AND NOT EXISTS (SELECT 1 FROM equipped_titles WHERE account_id = ? AND slot = 1)",
+               id, id);
+    tx.commit();
+    ctx.ok({{"titles", titles::owned(ctx.db, id)}, {"equipped_titles", titles::equipped(ctx.db, id)}});
+}
+
 void getGameServer(Context &ctx)
 {
     ctx.ok({{"reachable", gameserver::reachable(ctx.db)}});
@@ -454,6 +552,9 @@ void addDevRoutes(Router &router)
     router.add("POST", "/dev/accounts/{uid}/coin-deposits", Access::Dev, depositCoins);
     router.add("POST", "/dev/accounts/{uid}/coin-history/{id}/refund", Access::Dev, refundCoins);
     router.add("POST", "/dev/accounts/{uid}/devices", Access::Dev, addDevice);
+    router.add("PUT", "/dev/accounts/{uid}/activity", Access::Dev, setActivity);
+    router.add("POST", "/dev/accounts/{uid}/titles", Access::Dev, grantTitle);
+    router.add("DELETE", "/dev/accounts/{uid}/titles/{id}", Access::Dev, revokeTitle);
     router.add("POST", "/dev/announcements", Access::Dev, addAnnouncement);
     router.add("POST", "/dev/guilds/{id}/approve", Access::Dev, approveGuild);
     router.add("PUT", "/dev/guilds/{id}/scores", Access::Dev, setGuildScores);

@@ -384,12 +384,18 @@ void joinByCode(Context &ctx)
 {
     const auto code = normalizedCode(field::requiredString(ctx.body(), "code"));
     Transaction tx(ctx.db);
-    const auto guildId =
-        ctx.db.scalar("SELECT guild_id FROM guild_invites WHERE code = ? AND revoked_at IS NULL"
-                      " AND (expires_at IS NULL OR expires_at > ?)",
-                      code, ctx.clock.nowIso());
-    if (!guildId)
-        throw ApiError(404, "invalid_invite_code", "招待コードが無効か、有効期限が切れています");
+    std::optional<std::int64_t> guildId;
+    {
+        auto st = ctx.db.prepare("SELECT guild_id, expires_at, revoked_at FROM guild_invites WHERE code = ?");
+        st.bind(1, code);
+        if (!st.step() || !st.isNull(2))
+            throw ApiError(404, "invalid_invite_code", "招待コードが無効です。コードを確かめてください");
+        const auto expires = st.optionalText(1);
+        if (expires && Clock::fromIso(*expires).value_or(0) <= ctx.clock.now())
+            throw ApiError(404, "invalid_invite_code",
+                           "この招待コードは有効期限が切れています。新しいコードをもらってください");
+        guildId = st.integer(0);
+    }
     if (guilds::membershipOf(ctx.db, ctx.accountId))
         throw ApiError(409, "already_in_guild", "すでにギルドに所属しています");
     const bool isPrivate =

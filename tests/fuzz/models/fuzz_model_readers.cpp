@@ -1,7 +1,8 @@
 // The record readers as they meet the backend's answers: the account (with its links, devices,
 // titles, card and membership), the server status, the announcements, the player look-up, the
-// guild records and the profile cards with what their views make of them, point bookings and
-// gift codes with their labels, leaderboard entries and titles.
+// guild records and the profile cards with what their views make of them, point bookings,
+// gift codes, store products and coin history lines with their labels, leaderboard entries and
+// titles.
 // Input: a JSON text. Every reader either reads the object or refuses it with JsonParseError;
 // nothing else may leave it. Objects nested one level down are read too (wrapped answers).
 #include "FuzzInput.h"
@@ -14,6 +15,7 @@
 #include "models/ProfileCard.h"
 #include "models/Ranking.h"
 #include "models/ServerStatus.h"
+#include "models/Store.h"
 #include "utils/JsonReader.h"
 #include "widgets/PlayerCardView.h"
 
@@ -80,6 +82,17 @@ void readAll(const QJsonObject &object)
     attempt([&] {
         for (const GiftCodeHistoryEntry &e : GiftCodeHistory::fromJson(object).history)
             (void)e.itemLabel(), (void)e.detailLabel();
+    });
+    attempt([&] {
+        const QList<StoreProduct> products = StoreProduct::listFromJson(object);
+        for (const StoreSection &section : storeSections(products))
+            for (const StoreProduct &p : section.products)
+                (void)p.cardPriceText(), (void)p.detailPriceText(), (void)p.categoryLabel();
+    });
+    attempt([&] { (void)StoreProduct::fromJson(object).detailPriceText(); });
+    attempt([&] {
+        for (const CoinHistoryEntry &e : CoinHistoryPage::fromJson(object).history)
+            (void)e.amountLabel(), (void)e.occurredAtLabel(), (void)e.subtitle();
     });
     attempt([&] { (void)GuildSearchResult::fromJson(object); });
     attempt([&] { (void)GuildInvite::fromJson(object); });

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Zelora
 
-// The balance banner: a wide rounded panel shaded from the primary to the tertiary container
-// colour, a giving hand and the balance in bold.
+// The coin balance banner of the donation, store and history pages: a wide rounded panel
+// shaded from the primary to the tertiary container colour, a giving hand and the balance in bold.
 Rectangle {
     id: banner
     property string balanceText
