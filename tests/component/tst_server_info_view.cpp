@@ -138,15 +138,19 @@ private slots:
             click(&view, findNamed(root, QStringLiteral("statusLabel")));
             QTRY_VERIFY(!chips->isVisible());
 
-            // "参加" opens the join guide; a disabled tile does nothing; "ルール" opens the rules.
+            // "参加" opens the join guide; a disabled tile does nothing; "ランキング" and "ルール"
+            // open their screens.
             click(&view, findNamed(root, QStringLiteral("joinButton")));
             QTRY_COMPARE(pushed.size(), 1);
             QCOMPARE(pushed.last()[1].toString(), QStringLiteral("JoinServerScreen"));
-            click(&view, findNamed(root, QStringLiteral("menuTile0")));
+            click(&view, findNamed(root, QStringLiteral("menuTile1")));
             QTest::qWait(20);
             QCOMPARE(pushed.size(), 1);
-            click(&view, findNamed(root, QStringLiteral("menuTile4")));
+            click(&view, findNamed(root, QStringLiteral("menuTile0")));
             QTRY_COMPARE(pushed.size(), 2);
+            QCOMPARE(pushed.last()[1].toString(), QStringLiteral("RankingScreen"));
+            click(&view, findNamed(root, QStringLiteral("menuTile4")));
+            QTRY_COMPARE(pushed.size(), 3);
             QCOMPARE(pushed.last()[1].toString(), QStringLiteral("RulesScreen"));
 
             // Picture buttons: loaded at 3:1, two per row only from 600 pixels.

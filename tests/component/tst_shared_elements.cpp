@@ -70,6 +70,10 @@ private slots:
         QTest::newRow("SegmentedButtons") << QByteArray(
             "SegmentedButtons { width: 300; labels: [\"日\", \"週\", \"月\"]; currentIndex: 1 }");
         QTest::newRow("AppChip") << QByteArray("AppChip { text: \"販売中\"; checked: true }");
+        QTest::newRow("AppChip with a remove mark")
+            << QByteArray("AppChip { text: \"建築家\"; checkable: false; trailingIconName: \"close\" }");
+        QTest::newRow("RankingTile") << QByteArray("RankingTile { width: 400; rank: 4; name: \"Steve\"; "
+                                                   "valueText: \"1200 pt\"; highlighted: true }");
         QTest::newRow("AppTabBar") << QByteArray(
             "AppTabBar { width: 400; labels: [\"ポイント\", \"コイン\"] }");
         QTest::newRow("PullToRefresh") << QByteArray(

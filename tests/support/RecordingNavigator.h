@@ -12,12 +12,15 @@ class RecordingNavigator : public Navigator
 {
 public:
     QStringList pushed;
+    // The arguments of each push, in the same order.
+    QList<QVariantMap> args;
     int pops = 0;
     int popAlls = 0;
 
-    QCoro::Task<QVariant> push(QString screen, QVariantMap) override
+    QCoro::Task<QVariant> push(QString screen, QVariantMap screenArgs) override
     {
         pushed << screen;
+        args << screenArgs;
         co_return QVariant();
     }
     void pop(QVariant) override { ++pops; }

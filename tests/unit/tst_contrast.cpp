@@ -55,6 +55,9 @@ struct Pair
     Role ground;
     bool overPicture; // the ground with ScreenBackground's picture on it
     double needed;
+    // A translucent layer over the ground, under the ink (a highlighted row).
+    Role layer = Role::surface;
+    double layerOpacity = 0;
 };
 
 // What each shared element draws, and on what. Keep in step with app/qml/widgets and the home
@@ -133,6 +136,17 @@ const QList<Pair> &pairs()
         {"ScreenBackground TextButton", Role::primary, 1, Role::surface, true, text},
         {"ScreenBackground symbol", Role::onSurfaceVariant, 1, Role::surface, true, graphic},
         {"ScreenBackground focus ring", Role::primary, 1, Role::surface, true, graphic},
+        {"AppChip outline on a card", Role::outline, 1, Role::surfaceContainerLow, false, graphic},
+        // 20 px bold is large text: 3:1.
+        {"GuildCard rank number", Role::outline, 1, Role::surfaceContainerLow, false, graphic},
+        {"RankingTile rank number", Role::onSurfaceVariant, 1, Role::surface, true, text},
+        {"RankingTile value", Role::primary, 1, Role::surface, true, text},
+        {"RankingTile highlighted name", Role::onSurface, 1, Role::surface, true, text,
+         Role::primaryContainer, 0.4},
+        {"RankingTile highlighted value", Role::primary, 1, Role::surface, true, text, Role::primaryContainer,
+         0.4},
+        {"RankingTile highlighted rank", Role::onSurfaceVariant, 1, Role::surface, true, text,
+         Role::primaryContainer, 0.4},
     };
     return table;
 }
@@ -170,13 +184,16 @@ class TestContrast : public QObject
     double measure(const Pair &pair, const ColorScheme &scheme) const
     {
         QRgb ground = scheme.argb(pair.ground);
-        const QRgb ink = over(scheme.argb(pair.ink), pair.opacity, ground);
+        const auto layered = [&](QRgb under) {
+            return pair.layerOpacity > 0 ? over(scheme.argb(pair.layer), pair.layerOpacity, under) : under;
+        };
+        const QRgb ink = over(scheme.argb(pair.ink), pair.opacity, layered(ground));
         if (!pair.overPicture)
-            return ratio(ink, ground);
+            return ratio(ink, layered(ground));
         const double opacity = scheme.isDark() ? pictureDark : pictureLight;
         double lowest = 21;
         for (QRgb pixel : _picture) {
-            const QRgb under = over(pixel, opacity * qAlpha(pixel) / 255.0, ground);
+            const QRgb under = layered(over(pixel, opacity * qAlpha(pixel) / 255.0, ground));
             // The ink is opaque in every picture row, so it does not mix with the picture.
             lowest = std::min(lowest, ratio(ink, under));
         }

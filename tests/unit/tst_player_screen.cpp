@@ -209,8 +209,8 @@ private slots:
         screen->openRow(10);
         QTest::qWait(0);
         QCOMPARE(f.stack.navigator.pushed,
-                 QStringList({"ProfileCardScreen", "AccountLinkScreen", "PointsScreen", "GiftCodeScreen",
-                              "GuildLookupScreen", "DonationScreen", "SlimechunkViewer"}));
+                 QStringList({"ProfileCardScreen", "TitlesScreen", "AccountLinkScreen", "PointsScreen",
+                              "GiftCodeScreen", "GuildLookupScreen", "DonationScreen", "SlimechunkViewer"}));
         QCOMPARE(rows.at(2).toMap().value("title").toString(), QStringLiteral("アカウント連携"));
         QCOMPARE(rows.at(9).toMap().value("title").toString(), QStringLiteral("スライムチャンク"));
     }

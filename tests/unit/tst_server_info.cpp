@@ -339,20 +339,23 @@ private slots:
         QCOMPARE(labels, (QStringList{QStringLiteral("ランキング"), QStringLiteral("アルバム"),
                                       QStringLiteral("取引掲示板"), QStringLiteral("お問い合わせ"),
                                       QStringLiteral("ルール"), QStringLiteral("コマンド")}));
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 1; i < 3; ++i) {
             QVERIFY(!tiles[i].toMap().value(QStringLiteral("enabled")).toBool());
             f.screen.openTile(i);
         }
         f.screen.openTile(-1);
         f.screen.openTile(6);
         QCOMPARE(pushed.size(), 0);
+        QVERIFY(tiles[0].toMap().value(QStringLiteral("enabled")).toBool());
+        f.screen.openTile(0);
         f.screen.openTile(3);
         f.screen.openTile(4);
         f.screen.openTile(5);
-        QCOMPARE(pushed.size(), 3);
-        QCOMPARE(pushed[0][1].toString(), QStringLiteral("ContactScreen"));
-        QCOMPARE(pushed[1][1].toString(), QStringLiteral("RulesScreen"));
-        QCOMPARE(pushed[2][1].toString(), QStringLiteral("CommandsScreen"));
+        QCOMPARE(pushed.size(), 4);
+        QCOMPARE(pushed[0][1].toString(), QStringLiteral("RankingScreen"));
+        QCOMPARE(pushed[1][1].toString(), QStringLiteral("ContactScreen"));
+        QCOMPARE(pushed[2][1].toString(), QStringLiteral("RulesScreen"));
+        QCOMPARE(pushed[3][1].toString(), QStringLiteral("CommandsScreen"));
 
         f.screen.openJoinGuide();
         QCOMPARE(pushed.last()[1].toString(), QStringLiteral("JoinServerScreen"));

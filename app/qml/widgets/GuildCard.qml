@@ -29,29 +29,15 @@ AppCard {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Item {
+            RankBadge {
                 objectName: "rankBadge"
                 visible: card.hasRank
+                rank: card.rank
+                numberSize: 20
+                trophySize: 28
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 36
                 Layout.rightMargin: -4
-                Text {
-                    anchors.centerIn: parent
-                    visible: card.rank >= 1 && card.rank <= 3
-                    text: "emoji_events"
-                    font.family: "Material Icons Outlined"
-                    font.pixelSize: 28
-                    color: card.rank === 1 ? "#FFD700" : card.rank === 2 ? "#C0C0C0" : "#CD7F32"
-                }
-                Text {
-                    anchors.centerIn: parent
-                    visible: card.rank < 1 || card.rank > 3
-                    text: card.rank
-                    font.family: Theme.data.fontFamily
-                    font.pixelSize: 20
-                    font.bold: true
-                    color: card.rank > 3 ? Theme.colors.outline : Theme.colors.primary
-                }
             }
             GuildIcon {
                 size: 48

@@ -34,7 +34,7 @@ struct Row
 // Rows whose screens are not part of the application yet are shown, but disabled.
 constexpr Row navigationRows[] = {
     {"プロフィールカード", "badge", "ProfileCardScreen", false, true},
-    {"称号", "military_tech", "TitlesScreen", false, false},
+    {"称号", "military_tech", "TitlesScreen", false, true},
     {"アカウント連携", "link", "AccountLinkScreen", false, true},
     {"ポイント残高・履歴", "savings", "PointsScreen", false, true},
     {"アルバム", "photo_library", "PostFeedScreen", true, false},

@@ -21,9 +21,9 @@ struct MenuTile
     const char *screen;
     bool enabled;
 };
-// Ranking, album and trade board have no screens yet: shown, but disabled.
+// Album and trade board have no screens yet: shown, but disabled.
 constexpr MenuTile tiles[] = {
-    {"ランキング", "emoji_events", "RankingScreen", false},
+    {"ランキング", "emoji_events", "RankingScreen", true},
     {"アルバム", "photo_library", "PostFeedScreen", false},
     {"取引掲示板", "swap_horiz", "TradeBoardScreen", false},
     {"お問い合わせ", "mail", "ContactScreen", true},

@@ -4,8 +4,10 @@
 #include "models/GiftCode.h"
 #include "models/Guild.h"
 #include "models/PlayerInfo.h"
+#include "models/PlayerTitle.h"
 #include "models/PointTransaction.h"
 #include "models/ProfileCard.h"
+#include "models/Ranking.h"
 #include "models/ServerStatus.h"
 #include "models/Store.h"
 #include "utils/OrderedJsonObject.h"
@@ -112,6 +114,15 @@ public:
     QCoro::Task<ProfileCard> getProfileCard();
     QCoro::Task<PlayerProfileCard> getPlayerProfileCard(QString name);
     QCoro::Task<PlayerProfileCard> getPlayerProfileCardByDiscordId(QString discordId);
+
+    // Leaderboards, always their first page, and titles (ApiRankingEndpoints.cpp).
+    QCoro::Task<QList<GuildRankingEntry>> getGuildRanking();
+    QCoro::Task<QList<PointRankingEntry>> getPointRanking();
+    QCoro::Task<QList<ActivityRankingEntry>> getTcRanking();
+    QCoro::Task<QList<ActivityRankingEntry>> getVcRanking();
+    QCoro::Task<QList<PlayerTitle>> getMyTitles();
+    // `titleIds` in slot order; an empty list clears both slots.
+    QCoro::Task<QList<EquippedTitle>> updateEquippedTitles(QList<qint64> titleIds);
 
     // Answer handling: the decoded object for a 2xx answer, else the matching AppException.
     // A body that cannot be read as the error envelope throws ResponseFormatError.

@@ -1,7 +1,8 @@
 // The record readers as they meet the backend's answers: the account (with its links, devices,
 // titles, card and membership), the server status, the announcements, the player look-up, the
 // guild records and the profile cards with what their views make of them, point bookings,
-// gift codes, store products and coin history lines with their labels.
+// gift codes, store products and coin history lines with their labels, leaderboard entries and
+// titles.
 // Input: a JSON text. Every reader either reads the object or refuses it with JsonParseError;
 // nothing else may leave it. Objects nested one level down are read too (wrapped answers).
 #include "FuzzInput.h"
@@ -9,8 +10,10 @@
 #include "models/GiftCode.h"
 #include "models/Guild.h"
 #include "models/PlayerInfo.h"
+#include "models/PlayerTitle.h"
 #include "models/PointTransaction.h"
 #include "models/ProfileCard.h"
+#include "models/Ranking.h"
 #include "models/ServerStatus.h"
 #include "models/Store.h"
 #include "utils/JsonReader.h"
@@ -95,6 +98,29 @@ void readAll(const QJsonObject &object)
     attempt([&] { (void)GuildInvite::fromJson(object); });
     attempt([&] { (void)GuildScores::fromJson(object); });
     attempt([&] { (void)PlayerCardView::face(PlayerProfileCard::fromSelf(ProfileCard::fromJson(object))); });
+    attempt([&] {
+        for (const QJsonObject &item : JsonReader(object, "rankings").objects("rankings")) {
+            attempt([&] { (void)ActivityRankingEntry::fromJson(item); });
+            attempt([&] { (void)PointRankingEntry::fromJson(item); });
+            attempt([&] {
+                const GuildRankingEntry g = GuildRankingEntry::fromJson(item);
+                if (g.scores)
+                    (void)GuildLabels::total(g.scores->total), (void)GuildLabels::fill(g.scores->economy);
+                (void)GuildLabels::total(g.score);
+            });
+        }
+    });
+    attempt([&] { (void)GuildRankingEntry::fromJson(object); });
+    attempt([&] {
+        for (const QJsonObject &item : JsonReader(object, "titles").objects("titles")) {
+            const PlayerTitle t = PlayerTitle::fromJson(item);
+            (void)t.categoryHeading(), (void)t.acquiredLabel();
+        }
+    });
+    attempt([&] {
+        for (const QJsonObject &item : JsonReader(object, "equipped_titles").objects("equipped_titles"))
+            (void)EquippedTitle::fromJson(item);
+    });
     attempt([&] {
         const PlayerProfileCard card = PlayerProfileCard::fromJson(object);
         (void)PlayerCardView::face(card);
