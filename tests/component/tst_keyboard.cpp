@@ -415,6 +415,39 @@ private slots:
         }
     }
 
+    // Once a dialog closes the keyboard is back where it was (so Escape still closes the screen),
+    // also after two dialogs in a row.
+    void dialogGivesTheFocusBack()
+    {
+        auto view =
+            QuickViews::showDocument("import QtQuick\nimport Zelora\nItem { FilledButton { objectName: "
+                                     "\"opener\"; text: \"x\" } DialogHost {} }\n",
+                                     {480, 640}, QQuickView::SizeRootObjectToView);
+        QVERIFY(view);
+        QQuickItem *opener = findNamed(view->contentItem(), QStringLiteral("opener"));
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        auto ask = [] {
+            return Dialogs::instance()->confirm(QStringLiteral("確認"), QStringLiteral("よろしいですか？"),
+                                                QStringLiteral("はい"));
+        };
+        Outcome<bool> first;
+        auto firstTask = capture(ask(), &first);
+        QTRY_VERIFY(findNamed(view->contentItem(), QStringLiteral("dialogTitle"))->isVisible());
+        QTest::qWait(200);
+        QVERIFY(view->activeFocusItem() != opener);
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_VERIFY(first.finished);
+        // The second question follows at once, while the first is still fading out.
+        Outcome<bool> second;
+        auto secondTask = capture(ask(), &second);
+        QTest::qWait(200);
+        QVERIFY(view->activeFocusItem() != opener);
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(second.finished);
+        QCOMPARE(*second.value, false);
+        QTRY_COMPARE(view->activeFocusItem(), opener);
+    }
+
     // Each form opens with its first field focused once the push has ended: typing at once
     // lands in it.
     void formsFocusTheirFirstField_data()

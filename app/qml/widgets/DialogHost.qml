@@ -28,6 +28,9 @@ Item {
         padding: 24
         // The request this popup shows; an answer for another one is never sent from here.
         property int shownId: 0
+        // Where the keyboard was when the dialog opened: it goes back there once it closes,
+        // so Escape, Tab and the screen's shortcuts keep working after a dialog.
+        property Item returnFocus: null
 
         background: Rectangle {
             radius: 28
@@ -41,6 +44,10 @@ Item {
             if (shownId !== 0)
                 Dialogs.dismiss(shownId)
             shownId = 0
+            const back = returnFocus
+            returnFocus = null
+            if (back && back.visible && back.enabled)
+                back.forceActiveFocus()
         }
 
         ColumnLayout {
@@ -247,6 +254,10 @@ Item {
                 return
             }
             item.width = Qt.binding(function() { return customSlot.width })
+        }
+        if (!popup.visible) {
+            const window = host.Window.window
+            popup.returnFocus = window ? window.activeFocusItem : null
         }
         popup.open()
         if (host.kind === Dialogs.Prompt)
