@@ -55,6 +55,15 @@ QString FileSelector::nameFilter(const QString &groupLabel, const QStringList &e
     return groupLabel + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+QCoro::Task<QString> FileSelector::openImage()
+{
+    // Built before the await: GCC 12 cannot keep a braced list alive across one.
+    const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                 QStringLiteral("webp")};
+    const QStringList files = co_await openFiles(QStringLiteral("画像"), extensions);
+    co_return files.isEmpty() ? QString() : files.first();
+}
+
 QCoro::Task<QStringList> FileSelector::openFiles(QString groupLabel, QStringList extensions, bool multiple)
 {
     if (_open)

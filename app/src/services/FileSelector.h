@@ -38,6 +38,8 @@ public:
     // group, `groupLabel`, admitting `extensions` (without dots).
     virtual QCoro::Task<QStringList> openFiles(QString groupLabel, QStringList extensions,
                                                bool multiple = false);
+    // One picture (jpg, jpeg, png, webp) from the group "画像"; empty when cancelled.
+    QCoro::Task<QString> openImage();
 
     // For the host: the files chosen for request `id` (none: cancelled). Ignored unless `id`
     // is the open request.

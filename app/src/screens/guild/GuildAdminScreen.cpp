@@ -188,17 +188,13 @@ QCoro::Task<> GuildAdminScreen::runPickIcon()
 {
     QPointer<GuildAdminScreen> self(this);
     _picking = true;
-    // Built before the await: GCC 12 cannot keep a braced list alive across one.
-    const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                 QStringLiteral("webp")};
-    const QStringList files =
-        co_await FileSelector::instance()->openFiles(QStringLiteral("画像"), extensions);
+    const QString file = co_await FileSelector::instance()->openImage();
     if (!self)
         co_return;
     _picking = false;
-    if (files.isEmpty())
+    if (file.isEmpty())
         co_return;
-    _iconPath = files.first();
+    _iconPath = file;
     emit changed();
 }
 
