@@ -16,6 +16,16 @@ PurchasesProvider::PurchasesProvider(BalanceFetcher fetchBalance, QObject *paren
                                  : BalanceFetcher([] { return ApiService::instance().getCoinBalance(); }))
 {}
 
+QString PurchasesProvider::coinBalanceLabelOf(const PurchasesProvider *provider)
+{
+    return provider ? provider->coinBalanceLabel() : QStringLiteral("\u2014");
+}
+
+QString PurchasesProvider::balanceBannerText(const PurchasesProvider *provider)
+{
+    return coinBalanceLabelOf(provider) + QStringLiteral(" コイン");
+}
+
 QString PurchasesProvider::coinBalanceLabel() const
 {
     return _coinBalance ? QString::number(*_coinBalance) : QStringLiteral("\u2014");

@@ -30,6 +30,9 @@ public:
     std::optional<qint64> coinBalance() const { return _coinBalance; }
     // Plain digits, or an em dash while the balance is unknown.
     QString coinBalanceLabel() const;
+    // The label of `provider`, an em dash without one; the banners' text adds " コイン".
+    static QString coinBalanceLabelOf(const PurchasesProvider *provider);
+    static QString balanceBannerText(const PurchasesProvider *provider);
     std::optional<QString> uid() const { return _uid; }
     int requestCounter() const { return _requestCounter; }
 

@@ -68,9 +68,7 @@ PurchasesProvider *DonationScreen::purchases() const
 
 QString DonationScreen::balanceText() const
 {
-    const PurchasesProvider *provider = purchases();
-    const QString label = provider ? provider->coinBalanceLabel() : QStringLiteral("\u2014");
-    return label + QStringLiteral(" コイン");
+    return PurchasesProvider::balanceBannerText(purchases());
 }
 
 QString DonationScreen::explanation()

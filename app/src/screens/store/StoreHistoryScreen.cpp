@@ -50,8 +50,7 @@ PurchasesProvider *StoreHistoryScreen::purchases() const
 
 QString StoreHistoryScreen::balanceText() const
 {
-    const PurchasesProvider *p = purchases();
-    return (p ? p->coinBalanceLabel() : QString(QChar(0x2014))) + QStringLiteral(" コイン");
+    return PurchasesProvider::balanceBannerText(purchases());
 }
 
 QList<QVariantMap> StoreHistoryScreen::rows() const

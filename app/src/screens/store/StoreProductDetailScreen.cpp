@@ -154,9 +154,8 @@ QString StoreProductDetailScreen::redeemText() const
 {
     if (!_product)
         return {};
-    const PurchasesProvider *p = purchases();
     return QString::number(_product->price()) + QStringLiteral(" コインで交換（残高: ")
-           + (p ? p->coinBalanceLabel() : QString(QChar(0x2014))) + QStringLiteral("）");
+           + PurchasesProvider::coinBalanceLabelOf(purchases()) + QStringLiteral("）");
 }
 
 QString StoreProductDetailScreen::renewRedeemText() const

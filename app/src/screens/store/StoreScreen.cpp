@@ -37,8 +37,7 @@ SubscriptionProvider *StoreScreen::subscription() const
 
 QString StoreScreen::balanceText() const
 {
-    const PurchasesProvider *p = purchases();
-    return (p ? p->coinBalanceLabel() : QString(QChar(0x2014))) + QStringLiteral(" コイン");
+    return PurchasesProvider::balanceBannerText(purchases());
 }
 
 int StoreScreen::_gridColumns(double width)
