@@ -8,12 +8,10 @@ Item {
     required property HomeScreenController home
     readonly property int selectedIndex: home.selectedIndex
 
-    HomeScreenPlaceholder {
+    ChatListScreen {
         objectName: "section0"
         anchors.fill: parent
         visible: sections.selectedIndex === 0
-        label: "チャット"
-        iconName: "chat_bubble_outline"
     }
 
     // The map's web engine is costly: it starts when the map is first shown, then stays.

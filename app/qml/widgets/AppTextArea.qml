@@ -4,7 +4,9 @@ import Zelora
 
 // Multi-line text field in the look of AppTextField: grows up to `maxLines` lines, then
 // scrolls; with `maximumLength` above 0, typing or pasting stops at that many characters and
-// the counter shows below. Enter starts a new line; Ctrl+Enter emits `submitted()`.
+// the counter shows below. Enter starts a new line; Ctrl+Enter emits `submitted()`. With
+// `enterSubmits` Enter itself submits and Shift+Enter starts a new line; an Enter that confirms
+// an input method's conversion (Japanese) never submits.
 ScrollView {
     id: view
     property alias text: area.text
@@ -12,6 +14,7 @@ ScrollView {
     property int maximumLength: 0
     property int maxLines: 3
     property string accessibleName
+    property bool enterSubmits: false
     signal submitted()
     readonly property alias area: area
     readonly property real lineHeight: fontMetrics.height
@@ -45,7 +48,14 @@ ScrollView {
         Keys.onTabPressed: function(event) { area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
         Keys.onBacktabPressed: function(event) { area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); event.accepted = true }
         Keys.onPressed: function(event) {
-            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
+            if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                return
+            if (area.inputMethodComposing)
+                return
+            if (event.modifiers & Qt.ControlModifier) {
+                event.accepted = true
+                view.submitted()
+            } else if (view.enterSubmits && !(event.modifiers & Qt.ShiftModifier)) {
                 event.accepted = true
                 view.submitted()
             }

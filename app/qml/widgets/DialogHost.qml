@@ -149,7 +149,7 @@ Item {
                 visible: host.kind === Dialogs.Prompt
                 placeholderText: Dialogs.label
                 maximumLength: Dialogs.maxLength > 0 ? Dialogs.maxLength : 32767
-                onAccepted: host.answer(text)
+                onAccepted: if (Dialogs.enterSubmits) host.answer(text)
             }
 
             Item {
@@ -201,6 +201,8 @@ Item {
             host.answer(true)
             return true
         case Dialogs.Prompt:
+            if (!Dialogs.enterSubmits)
+                return true
             host.answer(promptField.text)
             return true
         case Dialogs.Custom: {

@@ -50,6 +50,7 @@ ColumnLayout {
             iconName: "chat_bubble_outline"
             toolTip: "メッセージを送る"
             available: controller.chatAvailable
+            onClicked: controller.openChat()
         }
         ActionIconButton {
             objectName: "popupGuild"

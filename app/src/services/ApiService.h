@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Account.h"
+#include "models/Chat.h"
 #include "models/GiftCode.h"
 #include "models/Guild.h"
 #include "models/PlayerInfo.h"
@@ -123,6 +124,15 @@ public:
     QCoro::Task<QList<PlayerTitle>> getMyTitles();
     // `titleIds` in slot order; an empty list clears both slots.
     QCoro::Task<QList<EquippedTitle>> updateEquippedTitles(QList<qint64> titleIds);
+
+    // Direct chat (ApiChatEndpoints.cpp). The page sizes are the backend's.
+    QCoro::Task<QList<ChatConversation>> getConversations();
+    QCoro::Task<ChatFetch> getChatMessages(QString peerUuid, std::optional<qint64> fromId = std::nullopt,
+                                           std::optional<QString> known = std::nullopt);
+    QCoro::Task<ChatHistoryPage> getChatHistory(QString peerUuid, qint64 beforeId);
+    // The new message's id (0 when the answer has none).
+    QCoro::Task<qint64> sendChatMessage(QString peerUuid, QString text);
+    QCoro::Task<> deleteChatMessage(qint64 messageId);
 
     // Answer handling: the decoded object for a 2xx answer, else the matching AppException.
     // A body that cannot be read as the error envelope throws ResponseFormatError.

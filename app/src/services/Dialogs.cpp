@@ -95,7 +95,8 @@ QCoro::Task<std::optional<int>> Dialogs::choose(QString title, QStringList optio
 }
 
 QCoro::Task<std::optional<QString>> Dialogs::prompt(QString title, QString label, QString initial,
-                                                    QString confirmLabel, QString cancelLabel, int maxLength)
+                                                    QString confirmLabel, QString cancelLabel, int maxLength,
+                                                    bool enterSubmits)
 {
     Request r;
     r.kind = Prompt;
@@ -105,6 +106,7 @@ QCoro::Task<std::optional<QString>> Dialogs::prompt(QString title, QString label
     r.confirmLabel = std::move(confirmLabel);
     r.cancelLabel = std::move(cancelLabel);
     r.maxLength = maxLength;
+    r.enterSubmits = enterSubmits;
     const QVariant a = co_await ask(std::move(r));
     if (a.typeId() != QMetaType::QString)
         co_return std::nullopt;

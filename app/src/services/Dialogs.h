@@ -34,6 +34,7 @@ class Dialogs : public QObject
     Q_PROPERTY(QString label READ label NOTIFY changed)
     Q_PROPERTY(QString initial READ initial NOTIFY changed)
     Q_PROPERTY(int maxLength READ maxLength NOTIFY changed)
+    Q_PROPERTY(bool enterSubmits READ enterSubmits NOTIFY changed)
     Q_PROPERTY(QString dialog READ dialog NOTIFY changed)
     Q_PROPERTY(QVariantMap args READ args NOTIFY changed)
 
@@ -56,11 +57,11 @@ public:
     // The index of the chosen option; nothing when dismissed.
     virtual QCoro::Task<std::optional<int>> choose(QString title, QStringList options);
     // The field's text, trimmed, when confirmed (possibly empty); nothing when cancelled or
-    // dismissed. `maxLength` 0 means no limit.
+    // dismissed. `maxLength` 0 means no limit. Without `enterSubmits` only the button confirms.
     virtual QCoro::Task<std::optional<QString>> prompt(QString title, QString label, QString initial = {},
                                                        QString confirmLabel = QStringLiteral("OK"),
                                                        QString cancelLabel = QStringLiteral("キャンセル"),
-                                                       int maxLength = 0);
+                                                       int maxLength = 0, bool enterSubmits = true);
     // A dialog of the application's own: `dialog` is a QML type of the module created inside
     // the dialog frame with `args` as initial properties; it answers with Dialogs.answer().
     // Dismissing yields an invalid QVariant.
@@ -87,6 +88,7 @@ public:
     QString label() const { return current().label; }
     QString initial() const { return current().initial; }
     int maxLength() const { return current().maxLength; }
+    bool enterSubmits() const { return current().enterSubmits; }
     QString dialog() const { return current().dialog; }
     QVariantMap args() const { return current().args; }
     int pending() const { return static_cast<int>(_queue.size()); }
@@ -116,6 +118,7 @@ private:
         QString label;
         QString initial;
         int maxLength = 0;
+        bool enterSubmits = true;
         QString dialog;
         QVariantMap args;
     };

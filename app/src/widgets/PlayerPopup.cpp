@@ -2,6 +2,7 @@
 
 #include "services/ApiService.h"
 #include "services/Dialogs.h"
+#include "services/MessageBars.h"
 #include "services/Navigator.h"
 #include "utils/Detached.h"
 #include "widgets/GuildViews.h"
@@ -32,7 +33,11 @@ QCoro::Task<> PlayerPopup::run(QObject *context, QString name)
         co_return;
     const QVariantMap chosen = answer.toMap();
     const QString action = chosen.value(kAction).toString();
-    if (action == QLatin1String("guild")) {
+    if (action == QLatin1String("chat")) {
+        Navigator::instance()->open(QStringLiteral("ChatRoomScreen"),
+                                    {{QStringLiteral("peerUuid"), chosen.value(QStringLiteral("peerUuid"))},
+                                     {QStringLiteral("peerName"), chosen.value(QStringLiteral("peerName"))}});
+    } else if (action == QLatin1String("guild")) {
         Navigator::instance()->open(QStringLiteral("GuildDetailScreen"),
                                     {{QStringLiteral("guildId"), chosen.value(QStringLiteral("guildId"))}});
     } else if (action == QLatin1String("trades") && tradeScreenExists) {
@@ -92,6 +97,33 @@ QCoro::Task<> PlayerPopup::load()
 void PlayerPopup::answer(const QVariantMap &action)
 {
     Dialogs::instance()->answerCurrent(action);
+}
+
+void PlayerPopup::openChat()
+{
+    if (_state != Loaded || _lookingUp)
+        return;
+    startDetached(runOpenChat(), "PlayerPopup");
+}
+
+QCoro::Task<> PlayerPopup::runOpenChat()
+{
+    QPointer<PlayerPopup> self(this);
+    _lookingUp = true;
+    try {
+        const PlayerInfo player = co_await ApiService::instance().getPlayer(actionName());
+        if (!self)
+            co_return;
+        _lookingUp = false;
+        answer({{kAction, QStringLiteral("chat")},
+                {QStringLiteral("peerUuid"), player.mcUuid},
+                {QStringLiteral("peerName"), player.mcName}});
+    } catch (...) {
+        if (!self)
+            co_return;
+        _lookingUp = false;
+        showErrorSnackBar(this, std::current_exception());
+    }
 }
 
 void PlayerPopup::openGuild()

@@ -30,7 +30,7 @@ public:
     enum State { Loading, Failed, Loaded };
     Q_ENUM(State)
 
-    static constexpr bool chatScreenExists = false;
+    static constexpr bool chatScreenExists = true;
     static constexpr bool tradeScreenExists = false;
     static constexpr bool albumScreenExists = false;
 
@@ -55,6 +55,9 @@ public:
 
     // Loads the card; the view calls it once it is complete.
     Q_INVOKABLE void start();
+    // Looks the player up; the conversation opens once the pop-up has closed. A failure is
+    // reported and the pop-up stays.
+    Q_INVOKABLE void openChat();
     Q_INVOKABLE void openGuild();
     Q_INVOKABLE void openTrades();
     Q_INVOKABLE void openAlbum();
@@ -65,6 +68,7 @@ signals:
 
 private:
     QCoro::Task<> load();
+    QCoro::Task<> runOpenChat();
     void answer(const QVariantMap &action);
 
     QString _playerName;
@@ -72,4 +76,5 @@ private:
     QString _errorText;
     std::optional<PlayerProfileCard> _card;
     bool _started = false;
+    bool _lookingUp = false;
 };

@@ -7,6 +7,7 @@
 // nothing else may leave it. Objects nested one level down are read too (wrapped answers).
 #include "FuzzInput.h"
 #include "models/Account.h"
+#include "models/Chat.h"
 #include "models/GiftCode.h"
 #include "models/Guild.h"
 #include "models/PlayerInfo.h"
@@ -121,6 +122,19 @@ void readAll(const QJsonObject &object)
         for (const QJsonObject &item : JsonReader(object, "equipped_titles").objects("equipped_titles"))
             (void)EquippedTitle::fromJson(item);
     });
+    attempt([&] {
+        // A poll's answer applied to a window the way the conversation screen does it.
+        const ChatFetch fetch = chatFetchFromJson(object);
+        const QList<ChatMessage> current = _parseMessages(object, "current");
+        if (const auto *delta = std::get_if<ChatDelta>(&fetch))
+            (void)(chatFingerprint(delta->applyTo(current)) == delta->fingerprint);
+        (void)fingerprintOf(fetch);
+    });
+    attempt([&] {
+        for (const QJsonObject &item : JsonReader(object, "conversations").objects("conversations"))
+            (void)ChatConversation::fromJson(item);
+    });
+    attempt([&] { (void)chatFingerprint(ChatHistoryPage::fromJson(object).messages); });
     attempt([&] {
         const PlayerProfileCard card = PlayerProfileCard::fromJson(object);
         (void)PlayerCardView::face(card);

@@ -95,6 +95,7 @@ Rectangle {
                         iconName: "chat_bubble_outline"
                         toolTip: "メッセージを送る"
                         available: controller.chatAvailable
+                        onClicked: controller.openChat()
                     }
                     ActionIconButton {
                         objectName: "lookupGuild"

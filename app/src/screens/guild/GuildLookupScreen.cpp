@@ -3,6 +3,7 @@
 #include "services/ApiService.h"
 #include "services/MessageBars.h"
 #include "services/Navigator.h"
+#include "utils/Detached.h"
 #include "widgets/PlayerCardView.h"
 #include "widgets/PlayerPopup.h"
 
@@ -78,6 +79,28 @@ QCoro::Task<> GuildLookupScreen::runSearch(QString text)
     _searched = true;
     _searching = false;
     emit changed();
+}
+
+void GuildLookupScreen::openChat()
+{
+    if (chatAvailable() && _card)
+        startDetached(runOpenChat(targetName()), "GuildLookup");
+}
+
+QCoro::Task<> GuildLookupScreen::runOpenChat(QString name)
+{
+    QPointer<GuildLookupScreen> self(this);
+    try {
+        const PlayerInfo player = co_await ApiService::instance().getPlayer(name);
+        if (!self)
+            co_return;
+        Navigator::instance()->open(
+            QStringLiteral("ChatRoomScreen"),
+            {{QStringLiteral("peerUuid"), player.mcUuid}, {QStringLiteral("peerName"), player.mcName}});
+    } catch (...) {
+        if (self)
+            showErrorSnackBar(this, std::current_exception());
+    }
 }
 
 void GuildLookupScreen::openGuild()

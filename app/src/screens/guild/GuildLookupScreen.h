@@ -38,12 +38,15 @@ public:
     QVariantMap face() const;
     bool showGuild() const { return _card && _card->guildId().has_value(); }
     static bool chatAvailable();
+    QCoro::Task<> runOpenChat(QString name);
     static bool tradesAvailable();
     static bool albumAvailable();
     // The found card's `mc_name`, else its `main_mc_name`, else the trimmed search text.
     QString targetName() const;
 
     Q_INVOKABLE void search(const QString &text);
+    // Looks the player up and opens the conversation; a failure is reported.
+    Q_INVOKABLE void openChat();
     Q_INVOKABLE void openGuild();
     Q_INVOKABLE void openTrades();
     Q_INVOKABLE void openAlbum();
