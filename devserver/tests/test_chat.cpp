@@ -779,8 +779,11 @@ TEST_F(Chat, ADelayedRequestDoesNotHoldUpOthers)
         done = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // Routes that need the database answer while the chat request waits.
+    // Routes that need the database answer while the chat request waits: well before its delay
+    // is over (with a wide margin; this is no speed goal).
+    const auto meStart = std::chrono::steady_clock::now();
     EXPECT_EQ(get("/account/me", alice.token).status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - meStart, std::chrono::milliseconds(750));
     EXPECT_FALSE(done.load()) << "the delayed request was not delayed";
     slow.join();
     EXPECT_EQ(status, 200);
