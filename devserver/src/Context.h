@@ -3,6 +3,7 @@
 #include "ApiError.h"
 #include "Clock.h"
 #include "Database.h"
+#include "Faults.h"
 #include "Json.h"
 #include "Router.h"
 #include "TokenVerifier.h"
@@ -34,6 +35,8 @@ struct Services
     const ServerSettings &settings;
     // Guild icons live here, a directory of this server's own next to the database.
     const std::filesystem::path &guildIconDir;
+    // Set through the control API; applies to the chat routes.
+    FaultInjector &chatFaults;
 };
 
 class Context
@@ -59,6 +62,8 @@ public:
 
     Identity identity;
     std::int64_t accountId = 0;
+    // The chat fault injection asks this request for a difference that does not add up.
+    bool wrongDelta = false;
 
     // The request body as a JSON object; refuses anything else.
     const Json &body();

@@ -10,8 +10,14 @@
 
 #include <httplib.h>
 
+#include <netdb.h>
+#include <sys/socket.h>
+
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -110,6 +116,44 @@ std::string bearerToken(const httplib::Request &req)
     return first == std::string::npos ? std::string() : token.substr(first);
 }
 
+// True when the socket's own (`peer` false) or far end is this numeric address and port, as
+// the HTTP library writes them into a request.
+bool endpointIs(int fd, bool peer, const std::string &address, int port)
+{
+    sockaddr_storage addr{};
+    socklen_t length = sizeof addr;
+    auto *raw = reinterpret_cast<sockaddr *>(&addr);
+    if ((peer ? getpeername(fd, raw, &length) : getsockname(fd, raw, &length)) != 0
+        || (addr.ss_family != AF_INET && addr.ss_family != AF_INET6))
+        return false;
+    char host[NI_MAXHOST];
+    char service[NI_MAXSERV];
+    if (getnameinfo(raw, length, host, sizeof host, service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV)
+        != 0)
+        return false;
+    return address == host && std::to_string(port) == service;
+}
+
+// Ends the request's connection without an answer. The HTTP library does not hand its socket
+// to handlers, so it is found among this process's descriptors by its two ends and shut down;
+// the answer the library writes next goes nowhere and it closes the connection. The handler
+// runs on the thread that owns that socket, so it stays open while we look.
+bool closeConnection(const httplib::Request &req)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const auto name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || name.size() > 9)
+            continue;
+        const int fd = std::stoi(name);
+        if (endpointIs(fd, false, req.local_addr, req.local_port)
+            && endpointIs(fd, true, req.remote_addr, req.remote_port))
+            return ::shutdown(fd, SHUT_RDWR) == 0;
+    }
+    return false;
+}
+
 } // namespace
 
 DevServer::DevServer(const std::string &databasePath, ServerSettings settings)
@@ -117,7 +161,7 @@ DevServer::DevServer(const std::string &databasePath, ServerSettings settings)
     , _guildIconDir(guildicons::directoryFor(databasePath))
     , _db(databasePath)
     , _verifier(_settings.projectId)
-    , _services{_db, _clock, _verifier, _settings, _guildIconDir}
+    , _services{_db, _clock, _verifier, _settings, _guildIconDir, _chatFaults}
     , _http(std::make_unique<httplib::Server>())
 {
     migrate(_db);
@@ -215,8 +259,25 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res)
         return;
     }
     const Route &route = *match.route;
+    FaultInjector::Decision fault;
+    if (!route.segments.empty() && route.segments.front() == "chat")
+        fault = _chatFaults.roll();
+    // Waits before taking the lock, so that other requests go on meanwhile.
+    if (fault.delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+    if (fault.drop) {
+        if (closeConnection(req))
+            return;
+        std::cerr << "[devserver] could not find the connection to drop" << std::endl;
+        fault.error = true;
+    }
+    if (fault.error) {
+        writeError(res, route.errors, 500, "internal", "サーバーでエラーが発生しました");
+        return;
+    }
     std::lock_guard lock(_mutex);
     Context ctx(req, res, _services, match.params);
+    ctx.wrongDelta = fault.wrongDelta;
     try {
         handle(route, ctx);
     } catch (const ApiError &e) {

@@ -43,6 +43,7 @@ private:
     Database _db;
     Clock _clock;
     TokenVerifier _verifier;
+    FaultInjector _chatFaults;
     Services _services;
     Router _router;
     std::mutex _mutex;

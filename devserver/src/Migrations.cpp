@@ -308,6 +308,31 @@ CREATE TABLE activity_scores (
     updated_at TEXT NOT NULL
 );
 )sql",
+        // 8: direct messages between two accounts (the smaller account id first). A deleted
+        // message stays as a tombstone without its text, so that a client's window can still be
+        // told apart; how far each account has read each conversation.
+        R"sql(
+CREATE TABLE chat_messages (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    low_account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    high_account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    sender_account_id INTEGER NOT NULL,
+    body TEXT NOT NULL,
+    sent_at TEXT NOT NULL,
+    deleted_at TEXT,
+    CHECK (low_account_id < high_account_id),
+    CHECK (sender_account_id IN (low_account_id, high_account_id))
+);
+CREATE INDEX chat_messages_pair ON chat_messages (low_account_id, high_account_id, id);
+CREATE INDEX chat_messages_high ON chat_messages (high_account_id, id);
+
+CREATE TABLE chat_reads (
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    peer_account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    last_read_id INTEGER NOT NULL,
+    PRIMARY KEY (account_id, peer_account_id)
+);
+)sql",
     };
     return all;
 }

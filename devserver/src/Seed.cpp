@@ -224,6 +224,71 @@ std::string deviceId(std::int64_t number)
     return "fp-" + std::string(32 - digits.size(), '0') + digits;
 }
 
+// Direct messages of the seeded players: seed-sakura has three conversations (the newest with
+// two unread messages and a deleted one, one with seed-guest-1, who has no game account now),
+// seed-kuro and seed-alex one more.
+void seedChat(Database &db, std::int64_t now)
+{
+    struct Line
+    {
+        const char *from;
+        const char *to;
+        const char *text;
+        std::int64_t secondsAgo;
+        bool deleted = false;
+        bool read = true; // by its recipient
+    };
+    std::vector<Line> lines = {
+        {"seed-guest-1", "seed-sakura", "はじめまして！さくら組に入りたいです", 40 * 86400},
+        {"seed-sakura", "seed-guest-1", "ようこそ！招待コードを送りますね", 40 * 86400 - 600},
+        {"seed-mint", "seed-sakura", "明日の釣り大会、一緒に出ませんか？", 2 * 86400 + 3 * 3600},
+        {"seed-sakura", "seed-mint", "いいですね！釣り竿を準備しておきます🎣", 2 * 86400 + 2 * 3600},
+        {"seed-mint", "seed-sakura", "じゃあ21時に港で！", 2 * 86400 + 3600},
+        {"seed-sakura", "seed-mint", "了解です、楽しみ！", 86400},
+        {"seed-kuro", "seed-sakura", "さくらさん、商会の倉庫にダイヤブロックが入荷しました",
+         3 * 86400 + 5 * 3600},
+        {"seed-sakura", "seed-kuro", "本当ですか！いくつありますか？", 3 * 86400 + 4 * 3600},
+        {"seed-kuro", "seed-sakura", "12個です。1個あたり300ポイントでどうでしょう",
+         3 * 86400 + 4 * 3600 - 300},
+        {"seed-sakura", "seed-kuro", "少し考えさせてください", 3 * 86400 + 3 * 3600},
+        {"seed-sakura", "seed-kuro", "まちがえました", 3 * 86400 + 3 * 3600 - 60, true},
+        {"seed-kuro", "seed-sakura", "もちろんです。週末まで取り置きしておきますね", 2 * 86400 + 6 * 3600},
+        {"seed-sakura", "seed-kuro",
+         "ありがとうございます！土曜日に取りに行きます。\n倉庫は拠点の地下でしたよね？",
+         2 * 86400 + 5 * 3600},
+        {"seed-kuro", "seed-sakura", "そうです、地下2階の奥です。看板が目印です", 2 * 86400 + 5 * 3600 - 600},
+        {"seed-sakura", "seed-kuro", "わかりました", 86400 + 2 * 3600},
+        {"seed-alex", "seed-kuro", "レッドストーン回路の本、まだ在庫ありますか？", 5 * 3600},
+        {"seed-kuro", "seed-alex", "あります！200ポイントです", 4 * 3600, false, false},
+        {"seed-kuro", "seed-sakura",
+         "そういえば、新しい交易所の建築を手伝ってもらえませんか？ギルドのみんなで和風の建物にしようと話して"
+         "いて、さくらさんの建築センスをぜひお借りしたいです。",
+         30 * 60, false, false},
+        {"seed-kuro", "seed-sakura", "報酬はダイヤブロック2個でどうでしょう", 25 * 60, false, false},
+    };
+    // Ids grow with time.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line &a, const Line &b) { return a.secondsAgo > b.secondsAgo; });
+    const auto account = [&](const char *uid) {
+        return db.scalar("SELECT id FROM accounts WHERE uid = ?", uid).value();
+    };
+    for (const auto &line : lines) {
+        const auto from = account(line.from);
+        const auto to = account(line.to);
+        const auto sent = Clock::toIso(now - line.secondsAgo);
+        db.run("INSERT INTO chat_messages (low_account_id, high_account_id, sender_account_id, body, sent_at,"
+               " deleted_at) VALUES (?, ?, ?, ?, ?, ?)",
+               std::min(from, to), std::max(from, to), from, line.deleted ? "" : line.text, sent,
+               line.deleted ? std::optional<std::string>(Clock::toIso(now - line.secondsAgo + 30))
+                            : std::nullopt);
+        if (line.read)
+            db.run("INSERT INTO chat_reads (account_id, peer_account_id, last_read_id) VALUES (?, ?, ?)"
+                   " ON CONFLICT (account_id, peer_account_id) DO UPDATE SET last_read_id = "
+                   "excluded.last_read_id",
+                   to, from, db.lastInsertId());
+    }
+}
+
 } // namespace
 
 bool isSeeded(Database &db)
@@ -682,6 +747,8 @@ void seedDatabase(Database &db, const Clock &clock, const std::string &publicBas
     redeemed(newYear, 0, 1, false);
     for (size_t who = 1; who <= 3; ++who)
         redeemed(first, who, static_cast<std::int64_t>(who), true);
+
+    seedChat(db, now);
 }
 
 Json loadGuildBenchmark(Database &db, const Clock &clock, const std::filesystem::path &guildIconDir)

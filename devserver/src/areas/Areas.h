@@ -18,6 +18,7 @@ void addProfileCardRoutes(Router &router);
 void addGiftCodeRoutes(Router &router);
 void addRankingRoutes(Router &router);
 void addTitleRoutes(Router &router);
+void addChatRoutes(Router &router);
 
 inline void addAllRoutes(Router &router)
 {
@@ -36,4 +37,5 @@ inline void addAllRoutes(Router &router)
     addGiftCodeRoutes(router);
     addRankingRoutes(router);
     addTitleRoutes(router);
+    addChatRoutes(router);
 }

@@ -273,6 +273,7 @@ void reset(Context &ctx)
     tx.commit();
     // Old icons go only once the new data is in: a failed reset keeps what it had.
     guilds::pruneIcons(ctx.db, ctx.services.guildIconDir);
+    ctx.services.chatFaults.clear();
     ctx.ok({{"seeded", seed}});
 }
 
