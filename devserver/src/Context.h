@@ -34,6 +34,8 @@ struct Services
     const ServerSettings &settings;
     // Guild icons live here, a directory of this server's own next to the database.
     const std::filesystem::path &guildIconDir;
+    // Album pictures, likewise.
+    const std::filesystem::path &postImageDir;
 };
 
 class Context

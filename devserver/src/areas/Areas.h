@@ -18,6 +18,8 @@ void addProfileCardRoutes(Router &router);
 void addGiftCodeRoutes(Router &router);
 void addRankingRoutes(Router &router);
 void addTitleRoutes(Router &router);
+void addPostRoutes(Router &router);
+void addTradeRoutes(Router &router);
 
 inline void addAllRoutes(Router &router)
 {
@@ -36,4 +38,6 @@ inline void addAllRoutes(Router &router)
     addGiftCodeRoutes(router);
     addRankingRoutes(router);
     addTitleRoutes(router);
+    addPostRoutes(router);
+    addTradeRoutes(router);
 }
