@@ -37,6 +37,8 @@ struct Services
     const std::filesystem::path &guildIconDir;
     // Set through the control API; applies to the chat routes.
     FaultInjector &chatFaults;
+    // Album pictures, a directory next to the database as well.
+    const std::filesystem::path &postImageDir;
 };
 
 class Context

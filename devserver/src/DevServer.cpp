@@ -4,6 +4,7 @@
 #include "GuildIcons.h"
 #include "Guilds.h"
 #include "Migrations.h"
+#include "Posts.h"
 #include "Seed.h"
 #include "Store.h"
 #include "areas/Areas.h"
@@ -13,6 +14,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -154,32 +156,48 @@ bool closeConnection(const httplib::Request &req)
     return false;
 }
 
+// What the request carried: its body, or the contents of its form parts.
+size_t requestBytes(const httplib::Request &req)
+{
+    size_t total = req.body.size();
+    for (const auto &[name, part] : req.files)
+        total += part.content.size();
+    return total;
+}
+
 } // namespace
 
 DevServer::DevServer(const std::string &databasePath, ServerSettings settings)
     : _settings(std::move(settings))
     , _guildIconDir(guildicons::directoryFor(databasePath))
+    , _postImageDir(posts::imageDirectoryFor(databasePath))
     , _db(databasePath)
     , _verifier(_settings.projectId)
-    , _services{_db, _clock, _verifier, _settings, _guildIconDir, _chatFaults}
+    , _services{_db, _clock, _verifier, _settings, _guildIconDir, _chatFaults, _postImageDir}
     , _http(std::make_unique<httplib::Server>())
 {
     migrate(_db);
     if (!isSeeded(_db)) {
         Transaction tx(_db);
         if (_settings.seed)
-            seedDatabase(_db, _clock, _settings.publicBaseUrl, _guildIconDir);
+            seedDatabase(_db, _clock, _settings.publicBaseUrl, _guildIconDir, _postImageDir);
         else
             markSeeded(_db);
         tx.commit();
     }
     guilds::pruneIcons(_db, _guildIconDir);
+    posts::pruneImages(_db, _postImageDir);
     addAllRoutes(_router);
+    // The library reads up to the largest limit of any route; dispatch() holds each route to
+    // its own.
+    size_t payloadLimit = maxRequestBytes;
+    for (const auto &route : _router.routes())
+        payloadLimit = std::max(payloadLimit, route.maxBodyBytes);
 
     // Idle keep-alive connections each hold a worker; the app and its web views keep
     // several open at once, so give them more than the library's default of eight.
     _http->new_task_queue = [] { return new httplib::ThreadPool(32); };
-    _http->set_payload_max_length(maxRequestBytes);
+    _http->set_payload_max_length(payloadLimit);
     _http->set_read_timeout(10, 0);
     _http->set_write_timeout(10, 0);
     const auto handler = [this](const httplib::Request &req, httplib::Response &res) { dispatch(req, res); };
@@ -259,6 +277,10 @@ void DevServer::dispatch(const httplib::Request &req, httplib::Response &res)
         return;
     }
     const Route &route = *match.route;
+    if (requestBytes(req) > route.maxBodyBytes) {
+        writeError(res, route.errors, 413, "validation", "リクエストが大きすぎます");
+        return;
+    }
     FaultInjector::Decision fault;
     if (!route.segments.empty() && route.segments.front() == "chat")
         fault = _chatFaults.roll();

@@ -14,7 +14,8 @@ class Server;
 class DevServer
 {
 public:
-    static constexpr size_t maxRequestBytes = 8 * 1024 * 1024;
+    // The limit of most routes; a route may allow more (album uploads).
+    static constexpr size_t maxRequestBytes = defaultMaxRequestBytes;
     // A control API call must carry this header (any value) or a JSON body type: a web page
     // cannot send either to another origin without the browser asking first, and this
     // server never says yes.
@@ -40,6 +41,7 @@ private:
 
     ServerSettings _settings;
     std::filesystem::path _guildIconDir;
+    std::filesystem::path _postImageDir;
     Database _db;
     Clock _clock;
     TokenVerifier _verifier;

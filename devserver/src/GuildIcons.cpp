@@ -3,6 +3,8 @@
 #include "Context.h"
 #include "Png.h"
 
+#include <httplib.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -66,7 +68,7 @@ std::string store(const std::filesystem::path &dir, const std::string &bytes, co
         if (!out) {
             std::error_code ec;
             std::filesystem::remove(part, ec);
-            throw std::runtime_error("cannot write a guild icon");
+            throw std::runtime_error("cannot write a picture file");
         }
     }
     std::filesystem::rename(part, dir / name);
@@ -116,6 +118,16 @@ std::string contentType(const std::string &name)
     if (type == "webp")
         return "image/webp";
     return "image/png";
+}
+
+void respond(Context &ctx, const std::filesystem::path &dir, const std::string &name)
+{
+    const auto bytes = read(dir, name);
+    if (!bytes)
+        throw ApiError::notFound("画像が見つかりません");
+    ctx.res.status = 200;
+    ctx.res.set_header("Cache-Control", "public, max-age=86400");
+    ctx.res.set_content(*bytes, contentType(name));
 }
 
 std::string url(const std::string &publicBaseUrl, const std::string &name)

@@ -6,8 +6,11 @@
 #include <set>
 #include <string>
 
+class Context;
+
 // Guild icons are files in a directory of the server's own next to the database. Their names
 // are made here (random hexadecimal and the picture's type), never taken from a request.
+// Album pictures are kept the same way, in a directory of their own.
 namespace guildicons {
 
 constexpr size_t maxBytes = 5 * 1024 * 1024;
@@ -29,6 +32,9 @@ void remove(const std::filesystem::path &dir, const std::string &name);
 void removeAllBut(const std::filesystem::path &dir, const std::set<std::string> &keep);
 
 std::string contentType(const std::string &name);
+// Answers with the stored picture `name` (public and cacheable: image views send no token), or
+// refuses with 404 when it cannot be read. The caller checks that the picture is in use.
+void respond(Context &ctx, const std::filesystem::path &dir, const std::string &name);
 std::string url(const std::string &publicBaseUrl, const std::string &name);
 
 // A drawn emblem for seeded guilds: shape 0 circle, 1 diamond, 2 square, 3 triangle, in an

@@ -333,6 +333,54 @@ CREATE TABLE chat_reads (
     PRIMARY KEY (account_id, peer_account_id)
 );
 )sql",
+        // 9: the album (posts, their pictures as files named by post_images.file, likes) and the
+        // trade board (requests and favourites).
+        R"sql(
+CREATE TABLE posts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    body TEXT,
+    created_at TEXT NOT NULL
+);
+CREATE INDEX posts_created ON posts (created_at, id);
+CREATE INDEX posts_account ON posts (account_id, created_at);
+
+CREATE TABLE post_images (
+    post_id INTEGER NOT NULL REFERENCES posts(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL CHECK (position >= 0),
+    file TEXT NOT NULL UNIQUE,
+    PRIMARY KEY (post_id, position)
+);
+
+CREATE TABLE post_likes (
+    post_id INTEGER NOT NULL REFERENCES posts(id) ON DELETE CASCADE,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    liked_at TEXT NOT NULL,
+    PRIMARY KEY (post_id, account_id)
+);
+
+CREATE TABLE trades (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    offer_item TEXT NOT NULL,
+    offer_qty INTEGER NOT NULL CHECK (offer_qty > 0),
+    want_item TEXT NOT NULL,
+    want_qty INTEGER NOT NULL CHECK (want_qty > 0),
+    note TEXT,
+    status TEXT NOT NULL DEFAULT 'open' CHECK (status IN ('open', 'closed', 'withdrawn')),
+    created_at TEXT NOT NULL,
+    closed_at TEXT
+);
+CREATE INDEX trades_created ON trades (status, created_at);
+CREATE INDEX trades_account ON trades (account_id, created_at);
+
+CREATE TABLE trade_favorites (
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    trade_id INTEGER NOT NULL REFERENCES trades(id) ON DELETE CASCADE,
+    created_at TEXT NOT NULL,
+    PRIMARY KEY (account_id, trade_id)
+);
+)sql",
     };
     return all;
 }

@@ -97,8 +97,8 @@ std::optional<std::vector<std::string>> splitPath(const std::string &target)
     return segments;
 }
 
-void Router::add(const std::string &method, const std::string &pattern, Access access, Handler handler,
-                 ErrorStyle errors)
+Route &Router::add(const std::string &method, const std::string &pattern, Access access, Handler handler,
+                   ErrorStyle errors)
 {
     const auto segments = splitPath(pattern);
     if (!segments)
@@ -114,7 +114,7 @@ void Router::add(const std::string &method, const std::string &pattern, Access a
     }
     // Keep the list ordered by specificity; stable for equal ranks.
     const auto at = std::upper_bound(_routes.begin(), _routes.end(), route, moreSpecific);
-    _routes.insert(at, std::move(route));
+    return *_routes.insert(at, std::move(route));
 }
 
 RouteMatch Router::match(const std::string &method, const std::vector<std::string> &segments) const

@@ -20,6 +20,9 @@ enum class Access {
 enum class ErrorStyle { Json, Html };
 
 using Handler = std::function<void(Context &)>;
+
+// What a request may carry, body or form parts, unless its route allows more.
+constexpr size_t defaultMaxRequestBytes = 8 * 1024 * 1024;
 using PathParams = std::map<std::string, std::string>;
 
 struct Route
@@ -29,6 +32,7 @@ struct Route
     Access access;
     ErrorStyle errors;
     Handler handler;
+    size_t maxBodyBytes = defaultMaxRequestBytes;
 };
 
 struct RouteMatch
@@ -45,8 +49,9 @@ std::optional<std::vector<std::string>> splitPath(const std::string &target);
 class Router
 {
 public:
-    void add(const std::string &method, const std::string &pattern, Access access, Handler handler,
-             ErrorStyle errors = ErrorStyle::Json);
+    // Answers the new route, for settings beyond these.
+    Route &add(const std::string &method, const std::string &pattern, Access access, Handler handler,
+               ErrorStyle errors = ErrorStyle::Json);
 
     // Literal segments win over parameters at the first position where two routes differ,
     // so "/guilds/mine" is found before "/guilds/{id}" whatever the order of registration.

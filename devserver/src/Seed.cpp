@@ -5,6 +5,8 @@
 #include "GiftCodes.h"
 #include "GuildIcons.h"
 #include "Json.h"
+#include "Posts.h"
+#include "Trades.h"
 
 #include <algorithm>
 #include <cctype>
@@ -303,7 +305,7 @@ void markSeeded(Database &db)
 }
 
 void seedDatabase(Database &db, const Clock &clock, const std::string &publicBaseUrl,
-                  const std::filesystem::path &guildIconDir)
+                  const std::filesystem::path &guildIconDir, const std::filesystem::path &postImageDir)
 {
     const auto now = clock.now();
     const auto daysAgo = [&](std::int64_t days) { return Clock::toIso(now - days * 86400); };
@@ -749,6 +751,9 @@ void seedDatabase(Database &db, const Clock &clock, const std::string &publicBas
         redeemed(first, who, static_cast<std::int64_t>(who), true);
 
     seedChat(db, now);
+    // The album and the trade board, by the players above.
+    posts::seed(db, clock, postImageDir);
+    trades::seed(db, clock);
 }
 
 Json loadGuildBenchmark(Database &db, const Clock &clock, const std::filesystem::path &guildIconDir)

@@ -9,11 +9,11 @@ class Clock;
 class Database;
 
 // Fills an empty database with a living community: server status, announcements in
-// every channel, players with linked accounts, devices, guilds, titles, points and coins.
-// Links in announcements lead to `publicBaseUrl`; guild icons are written to `guildIconDir`.
-// The caller holds the transaction.
+// every channel, players with linked accounts, devices, guilds, titles, points, coins, album
+// posts and trade requests. Links in announcements lead to `publicBaseUrl`; guild icons are
+// written to `guildIconDir`, album pictures to `postImageDir`. The caller holds the transaction.
 void seedDatabase(Database &db, const Clock &clock, const std::string &publicBaseUrl,
-                  const std::filesystem::path &guildIconDir);
+                  const std::filesystem::path &guildIconDir, const std::filesystem::path &postImageDir);
 
 // A load for measuring the guild screens: 500 public guilds with scores, every third with an
 // icon, each with a master, and one public guild of 300 members (most with a game account).

@@ -19,6 +19,8 @@ void addGiftCodeRoutes(Router &router);
 void addRankingRoutes(Router &router);
 void addTitleRoutes(Router &router);
 void addChatRoutes(Router &router);
+void addPostRoutes(Router &router);
+void addTradeRoutes(Router &router);
 
 inline void addAllRoutes(Router &router)
 {
@@ -38,4 +40,6 @@ inline void addAllRoutes(Router &router)
     addRankingRoutes(router);
     addTitleRoutes(router);
     addChatRoutes(router);
+    addPostRoutes(router);
+    addTradeRoutes(router);
 }

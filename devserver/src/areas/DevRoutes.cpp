@@ -6,6 +6,7 @@
 #include "../GiftCodes.h"
 #include "../Guilds.h"
 #include "../Migrations.h"
+#include "../Posts.h"
 #include "../Seed.h"
 #include "../Store.h"
 #include "../Titles.h"
@@ -267,13 +268,15 @@ void reset(Context &ctx)
     Transaction tx(ctx.db);
     clearAllData(ctx.db);
     if (seed)
-        seedDatabase(ctx.db, ctx.clock, ctx.services.settings.publicBaseUrl, ctx.services.guildIconDir);
+        seedDatabase(ctx.db, ctx.clock, ctx.services.settings.publicBaseUrl, ctx.services.guildIconDir,
+                     ctx.services.postImageDir);
     else
         markSeeded(ctx.db);
     tx.commit();
-    // Old icons go only once the new data is in: a failed reset keeps what it had.
+    // Old icons and pictures go only once the new data is in: a failed reset keeps what it had.
     guilds::pruneIcons(ctx.db, ctx.services.guildIconDir);
     ctx.services.chatFaults.clear();
+    posts::pruneImages(ctx.db, ctx.services.postImageDir);
     ctx.ok({{"seeded", seed}});
 }
 

@@ -4,6 +4,7 @@
 #include "../Context.h"
 #include "../GuildIcons.h"
 #include "../Guilds.h"
+#include "../Text.h"
 
 #include <httplib.h>
 
@@ -29,89 +30,9 @@ const std::string &baseUrl(Context &ctx)
     return ctx.services.settings.publicBaseUrl;
 }
 
-// Number of code points of valid UTF-8 text, or nothing for bytes that are not UTF-8.
-std::optional<size_t> codePoints(const std::string &text)
-{
-    size_t count = 0;
-    for (size_t i = 0; i < text.size(); ++count) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        std::uint32_t value = 0;
-        if (c < 0x80) {
-            length = 1;
-            value = c;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            value = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            value = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            value = c & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        if (i + length > text.size())
-            return std::nullopt;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            value = (value << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past the last code point.
-        if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF))
-            || (value >= 0xD800 && value <= 0xDFFF))
-            return std::nullopt;
-        i += length;
-    }
-    return count;
-}
-
-// Without blanks at either end, the ideographic space included.
-std::string trimmed(std::string text)
-{
-    const std::string wide = "\xE3\x80\x80";
-    while (true) {
-        if (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-            text.erase(0, 1);
-        else if (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-            text.pop_back();
-        else if (text.starts_with(wide))
-            text.erase(0, wide.size());
-        else if (text.ends_with(wide))
-            text.erase(text.size() - wide.size());
-        else
-            return text;
-    }
-}
-
-bool hasControl(const std::string &text, bool allowLineBreaks)
-{
-    return std::any_of(text.begin(), text.end(), [&](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (allowLineBreaks && (c == '\n' || c == '\r' || c == '\t'))
-            return false;
-        return c < 0x20 || c == 0x7F;
-    });
-}
-
-// Trimmed text of at most `maxChars` code points; empty when it is blank.
-std::string checkedText(const std::string &raw, const char *what, size_t maxChars, bool multiline)
-{
-    auto text = trimmed(raw);
-    const auto length = codePoints(text);
-    if (!length || hasControl(text, multiline))
-        throw ApiError::validation(std::string(what) + " に使えない文字が含まれています");
-    if (*length > maxChars)
-        throw ApiError::validation(std::string(what) + " は" + std::to_string(maxChars) + "文字までです");
-    return text;
-}
-
 std::string checkedName(const std::string &raw)
 {
-    auto name = checkedText(raw, "ギルド名", maxNameChars, false);
+    auto name = text::checked(raw, "ギルド名", maxNameChars, false);
     if (name.empty())
         throw ApiError::validation("ギルド名を入力してください");
     return name;
@@ -119,7 +40,7 @@ std::string checkedName(const std::string &raw)
 
 std::optional<std::string> checkedDetail(const std::string &raw)
 {
-    auto detail = checkedText(raw, "ギルドの説明", maxDetailChars, true);
+    auto detail = text::checked(raw, "ギルドの説明", maxDetailChars, true);
     if (detail.empty())
         return std::nullopt;
     return detail;
@@ -198,8 +119,8 @@ std::int64_t pageNumber(Context &ctx)
 // Public guilds only; the query is a bound value, matched as a plain substring.
 void list(Context &ctx)
 {
-    const auto query = trimmed(ctx.query("q").value_or(""));
-    const auto length = codePoints(query);
+    const auto query = text::trimmed(ctx.query("q").value_or(""));
+    const auto length = text::codePoints(query);
     if (!length || *length > maxQueryChars)
         throw ApiError::validation("検索語は" + std::to_string(maxQueryChars) + "文字までです");
     ctx.ok(guilds::search(ctx.db, query, pageNumber(ctx), listPageSize, baseUrl(ctx)));
@@ -297,9 +218,9 @@ void setBoard(Context &ctx)
         throw ApiError::validation("board は文字列で指定してください");
     std::optional<std::string> board;
     if (it->is_string()) {
-        auto text = checkedText(it->get<std::string>(), "掲示板", maxBoardChars, true);
-        if (!text.empty())
-            board = std::move(text);
+        auto cleaned = text::checked(it->get<std::string>(), "掲示板", maxBoardChars, true);
+        if (!cleaned.empty())
+            board = std::move(cleaned);
     }
     ctx.db.run("UPDATE guilds SET board = ? WHERE id = ?", board, guildId);
     ctx.ok(Json::object());
@@ -373,7 +294,7 @@ void revokeInvite(Context &ctx)
 
 std::string normalizedCode(std::string code)
 {
-    code = trimmed(std::move(code));
+    code = text::trimmed(std::move(code));
     std::transform(code.begin(), code.end(), code.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return code;
@@ -497,12 +418,7 @@ void icon(Context &ctx)
     const auto &name = ctx.param("file");
     if (!guildicons::isStoredName(name) || !ctx.db.scalar("SELECT 1 FROM guilds WHERE icon_file = ?", name))
         throw ApiError::notFound("画像が見つかりません");
-    const auto bytes = guildicons::read(ctx.services.guildIconDir, name);
-    if (!bytes)
-        throw ApiError::notFound("画像が見つかりません");
-    ctx.res.status = 200;
-    ctx.res.set_header("Cache-Control", "public, max-age=86400");
-    ctx.res.set_content(*bytes, guildicons::contentType(name));
+    guildicons::respond(ctx, ctx.services.guildIconDir, name);
 }
 
 } // namespace
