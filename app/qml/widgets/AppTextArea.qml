@@ -50,8 +50,11 @@ ScrollView {
         Keys.onPressed: function(event) {
             if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
                 return
-            if (area.inputMethodComposing)
+            // The input method confirms its conversion with it: no line break, no submit.
+            if (area.inputMethodComposing) {
+                event.accepted = true
                 return
+            }
             if (event.modifiers & Qt.ControlModifier) {
                 event.accepted = true
                 view.submitted()

@@ -113,7 +113,10 @@ Item {
                 }
                 TapHandler {
                     acceptedButtons: Qt.RightButton
-                    onTapped: if (bubble.mine) menu.popup()
+                    onTapped: function(eventPoint) {
+                        if (bubble.mine)
+                            menu.popup(body, eventPoint.position.x, eventPoint.position.y)
+                    }
                 }
             }
 
@@ -152,10 +155,31 @@ Item {
     Menu {
         id: menu
         objectName: "chatMessageMenu"
+        padding: 4
+        background: Rectangle {
+            implicitWidth: 160
+            radius: 4
+            color: Theme.colors.surfaceContainer
+            border.width: 1
+            border.color: Theme.colors.outlineVariant
+        }
         MenuItem {
+            id: deleteItem
             objectName: "chatDeleteItem"
             text: "削除"
             onTriggered: bubble.deleteRequested(bubble.messageId)
+            contentItem: Text {
+                leftPadding: 8
+                text: deleteItem.text
+                color: Theme.colors.onSurface
+                font.family: Theme.data.fontFamily
+                font.pixelSize: 14
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitHeight: 40
+                color: deleteItem.highlighted ? Theme.colors.surfaceContainerHighest : "transparent"
+            }
         }
     }
 }

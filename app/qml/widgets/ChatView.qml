@@ -69,7 +69,7 @@ Item {
     ChatMessageList {
         id: list
         objectName: "chatList"
-        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: inputBar.top }
+        anchors { left: parent.left; right: parent.right; top: earlierBar.bottom; bottom: inputBar.top }
         model: chat.model
         peerUuid: chat.peerUuid
         Accessible.name: chat.peerName
@@ -82,13 +82,14 @@ Item {
         onEarlierRequested: chat.askEarlier()
     }
 
-    // Over the top of the list while older messages can be had: a spinner while they load,
-    // otherwise a button (for the keyboard; scrolling to the top asks by itself).
+    // Above the list while older messages can be had: a spinner while they load, otherwise a
+    // button (for the keyboard; scrolling to the top asks by itself).
     Item {
+        id: earlierBar
         objectName: "chatEarlierBar"
-        anchors { left: list.left; right: list.right; top: list.top }
-        height: 48
+        anchors { left: parent.left; right: parent.right; top: parent.top }
         visible: chat.loadingEarlier || (chat.canLoadEarlier && list.count > 0)
+        height: visible ? 48 : 0
         AppBusyIndicator {
             objectName: "chatLoadingEarlier"
             anchors.centerIn: parent
