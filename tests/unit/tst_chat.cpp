@@ -9,6 +9,7 @@
 #include "transport/TaskRunner.h"
 #include "utils/JsonReader.h"
 #include "widgets/ChatViewModel.h"
+#include "widgets/PlayerPopup.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -464,6 +465,36 @@ private slots:
         _dialogs->answerCurrent(QVariant());
         QTest::qWait(50);
         QCOMPARE(requestsTo("GET", "/players/").size() + _stack->server.requests().size(), 0);
+    }
+
+    // "メッセージを送る" in the pop-up: the player is looked up under the card's name; a
+    // failure is reported and the pop-up stays; success closes it and opens the conversation.
+    void popupOpensConversation()
+    {
+        route("/players/steve/profile-card", always(200, R"({"mc_name": "Steve", "mc_uuid": "u-steve"})"));
+        int lookups = 0;
+        route("/players/Steve", [&lookups](const ScriptedRequest &) {
+            if (lookups++ == 0)
+                return ScriptedAnswer::json(
+                    404, R"({"error": "player_not_found", "message": "プレイヤーが見つかりません"})");
+            return ScriptedAnswer::json(200, R"({"mc_name": "Steve", "mc_uuid": "u-steve"})");
+        });
+        PlayerPopup::show(this, QStringLiteral("steve"));
+        QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("PlayerPopupDialog"));
+        PlayerPopup popup;
+        popup.setPlayerName(QStringLiteral("steve"));
+        popup.start();
+        QTRY_COMPARE(popup.state(), PlayerPopup::Loaded);
+        popup.openChat();
+        QTRY_COMPARE(_stack->bar(), QStringLiteral("プレイヤーが見つかりません"));
+        QCOMPARE(_dialogs->pending(), 1);
+        QVERIFY(_stack->navigator.pushed.isEmpty());
+
+        popup.openChat();
+        QTRY_COMPARE(_stack->navigator.pushed, QStringList{QStringLiteral("ChatRoomScreen")});
+        QCOMPARE(_dialogs->pending(), 0);
+        QCOMPARE(_stack->navigator.args.at(0).value("peerUuid").toString(), QStringLiteral("u-steve"));
+        QCOMPARE(_stack->navigator.args.at(0).value("peerName").toString(), QStringLiteral("Steve"));
     }
 
     // ----- conversation screen
