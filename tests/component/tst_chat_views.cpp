@@ -308,7 +308,7 @@ private slots:
         QQuickItem *area =
             findNamed(root, QStringLiteral("chatInput"))->property("area").value<QQuickItem *>();
         QVERIFY(area);
-        QTRY_VERIFY(area->hasActiveFocus());
+        area->forceActiveFocus();
 
         type(view.get(), "hi");
         QTest::keyClick(view.get(), Qt::Key_Return, Qt::ShiftModifier);

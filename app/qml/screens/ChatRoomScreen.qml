@@ -8,6 +8,8 @@ Rectangle {
     id: page
     property string peerUuid
     property string peerName
+    // Typing goes to the input as soon as the conversation opens.
+    property Item initialFocus: chatView.field.area
     color: Theme.colors.surface
 
     ChatRoomScreenController {
@@ -15,10 +17,7 @@ Rectangle {
         peerUuid: page.peerUuid
         peerName: page.peerName
     }
-    Component.onCompleted: {
-        controller.start()
-        chatView.field.area.forceActiveFocus()
-    }
+    Component.onCompleted: controller.start()
 
     Shortcut {
         sequences: ["F5", "Ctrl+R"]
