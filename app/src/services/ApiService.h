@@ -7,10 +7,12 @@
 #include "models/PlayerInfo.h"
 #include "models/PlayerTitle.h"
 #include "models/PointTransaction.h"
+#include "models/Post.h"
 #include "models/ProfileCard.h"
 #include "models/Ranking.h"
 #include "models/ServerStatus.h"
 #include "models/Store.h"
+#include "models/Trade.h"
 #include "utils/OrderedJsonObject.h"
 
 #include <QCoroTask>
@@ -133,6 +135,28 @@ public:
     // The new message's id (0 when the answer has none).
     QCoro::Task<qint64> sendChatMessage(QString peerUuid, QString text);
     QCoro::Task<> deleteChatMessage(qint64 messageId);
+
+    // Photo album (ApiFeedEndpoints.cpp). `page` counts from 1; `mine` wins over `mcName`, and
+    // an empty name asks for everyone's posts.
+    QCoro::Task<PostPage> getPosts(std::optional<QString> mcName, bool mine, int page);
+    // The post's like count after the change.
+    QCoro::Task<int> setPostLiked(qint64 postId, bool liked);
+    QCoro::Task<> deletePost(qint64 postId);
+    // `text` goes out as given (possibly empty); the images in the order chosen.
+    QCoro::Task<> createPost(QString text, QStringList imagePaths);
+
+    // Trade board (ApiFeedEndpoints.cpp). Empty filters are left out; `status` is "open" or
+    // "all"; `mine` wins over `mcName`.
+    QCoro::Task<TradeSearchResult> searchTrades(QString offer, QString want, QString status, int page,
+                                                bool mine, std::optional<QString> mcName);
+    QCoro::Task<QList<TradeRequest>> getFavoriteTrades();
+    QCoro::Task<> favoriteTrade(qint64 tradeId);
+    QCoro::Task<> unfavoriteTrade(qint64 tradeId);
+    // Closes one's own request, the only change the board makes.
+    QCoro::Task<> updateTrade(qint64 tradeId);
+    // The offer side is what the poster takes in payment, the want side what is on sale.
+    QCoro::Task<> createTrade(QString offerItem, qint64 offerQty, QString wantItem, qint64 wantQty,
+                              QString note);
 
     // Answer handling: the decoded object for a 2xx answer, else the matching AppException.
     // A body that cannot be read as the error envelope throws ResponseFormatError.

@@ -2,7 +2,7 @@
 // titles, card and membership), the server status, the announcements, the player look-up, the
 // guild records and the profile cards with what their views make of them, point bookings,
 // gift codes, store products and coin history lines with their labels, leaderboard entries and
-// titles.
+// titles, album posts and trade requests with their labels.
 // Input: a JSON text. Every reader either reads the object or refuses it with JsonParseError;
 // nothing else may leave it. Objects nested one level down are read too (wrapped answers).
 #include "FuzzInput.h"
@@ -13,10 +13,12 @@
 #include "models/PlayerInfo.h"
 #include "models/PlayerTitle.h"
 #include "models/PointTransaction.h"
+#include "models/Post.h"
 #include "models/ProfileCard.h"
 #include "models/Ranking.h"
 #include "models/ServerStatus.h"
 #include "models/Store.h"
+#include "models/Trade.h"
 #include "utils/JsonReader.h"
 #include "widgets/PlayerCardView.h"
 
@@ -139,6 +141,23 @@ void readAll(const QJsonObject &object)
         const PlayerProfileCard card = PlayerProfileCard::fromJson(object);
         (void)PlayerCardView::face(card);
         (void)card.actionName(QStringLiteral("typed"));
+    });
+    attempt([&] {
+        // A tap on the heart of every post, both ways.
+        for (const Post &p : PostPage::fromJson(object).posts) {
+            (void)p.createdAtLabel();
+            (void)p.copyWith(qint64(p.likeCount) + 1, true);
+            (void)p.copyWith(qint64(p.likeCount) - 1, false);
+        }
+    });
+    attempt([&] { (void)Post::fromJson(object).createdAtLabel(); });
+    attempt([&] {
+        for (const TradeRequest &t : TradeSearchResult::fromJson(object).trades)
+            (void)t.statusBadge(), (void)t.postedAtLabel();
+    });
+    attempt([&] {
+        const TradeRequest t = TradeRequest::fromJson(object);
+        (void)t.statusBadge(), (void)t.postedAtLabel();
     });
 }
 
