@@ -289,7 +289,7 @@ private slots:
                 p.room->input()->clear();
                 p.room->send(text);
                 ++sends;
-            } else if (kind < 55) {
+            } else if (kind < 47) {
                 QList<ChatMessage> own;
                 for (const ChatMessage &m : p.room->window())
                     if (m.senderAccountId == p.state->accountId())
