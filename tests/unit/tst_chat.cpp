@@ -638,13 +638,14 @@ private slots:
         QTRY_COMPARE(room->input()->text(), QStringLiteral(" 二通目 "));
         QCOMPARE(requestsTo("POST", "/chat/messages").size(), 1);
 
-        // The failed first one does not overwrite what the input holds now.
+        // The failed first one neither overwrites what the input holds now nor gets lost: it
+        // goes in front, on its own line.
         QSignalSpy restored(room->input(), &ChatInput::restored);
         _stack->server.releaseHeld();
         QTRY_COMPARE(_stack->bar(), QStringLiteral("送信できませんでした"));
         QTRY_VERIFY(!room->sending());
-        QCOMPARE(room->input()->text(), QStringLiteral(" 二通目 "));
-        QCOMPARE(restored.size(), 0);
+        QCOMPARE(room->input()->text(), QStringLiteral("一通目\n 二通目 "));
+        QCOMPARE(restored.size(), 1);
 
         // With the input empty, a failed send puts its text back (cursor at the end).
         room->input()->clear();
@@ -653,7 +654,7 @@ private slots:
         QTRY_COMPARE(_stack->server.heldAnswers(), 1);
         _stack->server.releaseHeld();
         QTRY_COMPARE(room->input()->text(), QStringLiteral("三通目 "));
-        QCOMPARE(restored.size(), 1);
+        QCOMPARE(restored.size(), 2);
         QTRY_COMPARE(_stack->bar(), QStringLiteral("送信できませんでした"));
         // Even a failed send is followed by a poll.
         QTRY_COMPARE(polls(), 2);

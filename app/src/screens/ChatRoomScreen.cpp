@@ -58,6 +58,22 @@ std::optional<qint64> ChatRoomScreen::windowStartId() const
     return _window.first().id;
 }
 
+void ChatRoomScreen::useAccount(ApiService *api, const AuthProvider *auth)
+{
+    _api = api;
+    _auth = auth;
+}
+
+ApiService &ChatRoomScreen::api() const
+{
+    return _api ? *_api : ApiService::instance();
+}
+
+qint64 ChatRoomScreen::accountId() const
+{
+    return _auth ? _auth->accountId() : myAccountId();
+}
+
 qint64 ChatRoomScreen::myAccountId()
 {
     const AuthProvider *auth = AuthProvider::instance();
@@ -83,7 +99,7 @@ const ChatMessage *ChatRoomScreen::messageById(qint64 id) const
 
 void ChatRoomScreen::showWindow()
 {
-    const qint64 me = myAccountId();
+    const qint64 me = accountId();
     QList<ChatViewMessage> rows;
     rows.reserve(_window.size());
     for (const ChatMessage &m : _window)
@@ -133,7 +149,7 @@ QCoro::Task<> ChatRoomScreen::load()
         try {
             const std::optional<qint64> start = windowStartId();
             const std::optional<QString> known = _knownFingerprint;
-            const ChatFetch fetch = co_await ApiService::instance().getChatMessages(_peerUuid, start, known);
+            const ChatFetch fetch = co_await api().getChatMessages(_peerUuid, start, known);
             if (!self)
                 co_return;
             if (_generation != generation)
@@ -197,7 +213,7 @@ QCoro::Task<> ChatRoomScreen::runLoadEarlier()
     _loadingEarlier = true;
     emit changed();
     try {
-        const ChatHistoryPage page = co_await ApiService::instance().getChatHistory(_peerUuid, *start);
+        const ChatHistoryPage page = co_await api().getChatHistory(_peerUuid, *start);
         if (!self)
             co_return;
         _loadingEarlier = false;
@@ -240,7 +256,7 @@ QCoro::Task<> ChatRoomScreen::runSend(QString text)
     _sending = true;
     emit changed();
     try {
-        co_await ApiService::instance().sendChatMessage(_peerUuid, trimmed);
+        co_await api().sendChatMessage(_peerUuid, trimmed);
     } catch (...) {
         if (!self)
             co_return;
@@ -257,15 +273,16 @@ QCoro::Task<> ChatRoomScreen::runSend(QString text)
 
 void ChatRoomScreen::restoreInput(const QString &text)
 {
-    if (!_input->text().isEmpty())
-        return;
-    _input->restore(text);
+    // What the user has typed since stays; the text that did not go out goes in front of it
+    // on its own line, so neither is lost.
+    const QString typed = _input->text();
+    _input->restore(typed.isEmpty() ? text : text + QLatin1Char('\n') + typed);
 }
 
 bool ChatRoomScreen::canDelete(double messageId) const
 {
     const ChatMessage *m = messageById(qint64(messageId));
-    return m && m->senderAccountId == myAccountId();
+    return m && m->senderAccountId == accountId();
 }
 
 void ChatRoomScreen::confirmDelete(double messageId)
@@ -277,7 +294,7 @@ void ChatRoomScreen::confirmDelete(double messageId)
 QCoro::Task<> ChatRoomScreen::runDelete(qint64 messageId)
 {
     const ChatMessage *m = messageById(messageId);
-    if (!m || m->senderAccountId != myAccountId())
+    if (!m || m->senderAccountId != accountId())
         co_return;
     QPointer<ChatRoomScreen> self(this);
     const bool yes = co_await Dialogs::instance()->confirm(
@@ -286,7 +303,7 @@ QCoro::Task<> ChatRoomScreen::runDelete(qint64 messageId)
     if (!self || !yes)
         co_return;
     try {
-        co_await ApiService::instance().deleteChatMessage(messageId);
+        co_await api().deleteChatMessage(messageId);
     } catch (...) {
         if (self)
             showErrorSnackBar(this, std::current_exception());

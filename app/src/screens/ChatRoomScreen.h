@@ -11,6 +11,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+class ApiService;
+class AuthProvider;
+
 // One conversation, kept in step with the backend by a poll every 15 seconds. The backend
 // and this screen share a fingerprint of the window, so an unchanged window costs one small
 // answer and a changed one comes as a difference that is checked before it is kept.
@@ -57,8 +60,14 @@ public:
     void setPollIntervalMs(int ms);
     bool pollTimerActive() const { return _timer.isActive(); }
 
+    // The client and the signed-in user this screen speaks for, by default the shared ones; a
+    // second screen in the same process can stand for another user. Both outlive the screen.
+    void useAccount(ApiService *api, const AuthProvider *auth);
+
     std::optional<qint64> windowStartId() const;
     static qint64 myAccountId();
+    // The account id of the user this screen speaks for.
+    qint64 accountId() const;
     // The time a message is shown at: `sent_at` read as ISO-8601, else now.
     static QDateTime timeOf(const ChatMessage &message);
 
@@ -88,6 +97,7 @@ signals:
     void peerChanged();
 
 private:
+    ApiService &api() const;
     void apply(const ChatFetch &fetch);
     void restoreInput(const QString &text);
     void showWindow();
@@ -95,6 +105,8 @@ private:
 
     QString _peerUuid;
     QString _peerName;
+    ApiService *_api = nullptr;
+    const AuthProvider *_auth = nullptr;
     ChatViewModel *_viewModel;
     ChatInput *_input;
     QTimer _timer;

@@ -272,6 +272,13 @@ QCoro::Task<QJsonObject> ApiService::_delete(QString path, std::optional<Ordered
     co_return co_await _send(QStringLiteral("DELETE"), std::move(path), std::move(body), std::nullopt);
 }
 
+QCoro::Task<QString> ApiService::idToken()
+{
+    if (_idTokenSource)
+        co_return co_await _idTokenSource();
+    co_return co_await AuthService::instance().getIdToken(false);
+}
+
 QCoro::Task<QJsonObject> ApiService::_send(QString method, QString path,
                                            std::optional<OrderedJsonObject> body, std::optional<Pairs> query)
 {
@@ -282,7 +289,7 @@ QCoro::Task<QJsonObject> ApiService::_send(QString method, QString path,
         QString failure;
         bool resend = false;
         try {
-            const QString token = co_await AuthService::instance().getIdToken(false);
+            const QString token = co_await idToken();
             QNetworkRequest request = baseRequest(url, token);
             request.setRawHeader(QByteArrayLiteral("Content-Type"),
                                  QByteArrayLiteral("application/json; charset=utf-8"));
@@ -316,7 +323,7 @@ QCoro::Task<QJsonObject> ApiService::_multipart(QString method, QString path, Pa
     QString failure;
     try {
         const QUrl url(_baseUrl + path);
-        const QString token = co_await AuthService::instance().getIdToken(false);
+        const QString token = co_await idToken();
 
         // Files are read before anything is sent, so an unreadable one stops the request.
         const QByteArray boundary = "zelora-" + QUuid::createUuid().toByteArray(QUuid::Id128);

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -57,6 +58,11 @@ public:
     ~ApiService() override;
 
     QNetworkAccessManager *network() const { return _network; }
+
+    // Where this client's requests get their ID token. By default the signed-in user's from
+    // AuthService; a second client in the same process can speak for another user.
+    using IdTokenSource = std::function<QCoro::Task<QString>()>;
+    void setIdTokenSource(IdTokenSource source) { _idTokenSource = std::move(source); }
 
     // Account and links (ApiAccountEndpoints.cpp).
     QCoro::Task<Account> getMe();
@@ -180,10 +186,12 @@ private:
     QUrl buildUrl(const QString &path, const std::optional<Pairs> &query) const;
     QNetworkRequest baseRequest(const QUrl &url, const QString &token) const;
     QCoro::Task<Answer> awaitAnswer(QNetworkReply *reply);
+    QCoro::Task<QString> idToken();
 
     QString _baseUrl;
     std::chrono::milliseconds _answerTimeout;
     QNetworkAccessManager *_network;
+    IdTokenSource _idTokenSource;
 };
 
 // The answer had an error envelope that is not text where text belongs.
