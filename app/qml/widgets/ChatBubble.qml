@@ -20,11 +20,16 @@ Item {
     property bool current: false
     property bool showFocus: false
     signal deleteRequested(real messageId)
+    // A right click or the menu key on an own message: the view shows its menu at `x`, `y`
+    // of `at`.
+    signal menuRequested(real messageId, Item at, real x, real y)
     signal peerClicked()
 
     readonly property real maxBubbleWidth: Math.max(120, Math.min(width * 0.72, 560))
 
     implicitHeight: column.implicitHeight + 4
+    // A row taken back for another message starts without the old selection.
+    ListView.onReused: textItem.deselect()
 
     Column {
         id: column
@@ -115,7 +120,7 @@ Item {
                     acceptedButtons: Qt.RightButton
                     onTapped: function(eventPoint) {
                         if (bubble.mine)
-                            menu.popup(body, eventPoint.position.x, eventPoint.position.y)
+                            bubble.menuRequested(bubble.messageId, body, eventPoint.position.x, eventPoint.position.y)
                     }
                 }
             }
@@ -138,10 +143,10 @@ Item {
 
     function openMenu() {
         if (bubble.mine)
-            menu.popup(body, body.width / 2, body.height / 2)
+            bubble.menuRequested(bubble.messageId, body, body.width / 2, body.height / 2)
     }
 
-    // The copy of a whole message (Ctrl+C without a selection) and its length.
+    // Ctrl+C: the selection, or else the whole message.
     function copyText() {
         if (textItem.selectedText.length > 0)
             textItem.copy()
@@ -149,37 +154,6 @@ Item {
             textItem.selectAll()
             textItem.copy()
             textItem.deselect()
-        }
-    }
-
-    Menu {
-        id: menu
-        objectName: "chatMessageMenu"
-        padding: 4
-        background: Rectangle {
-            implicitWidth: 160
-            radius: 4
-            color: Theme.colors.surfaceContainer
-            border.width: 1
-            border.color: Theme.colors.outlineVariant
-        }
-        MenuItem {
-            id: deleteItem
-            objectName: "chatDeleteItem"
-            text: "削除"
-            onTriggered: bubble.deleteRequested(bubble.messageId)
-            contentItem: Text {
-                leftPadding: 8
-                text: deleteItem.text
-                color: Theme.colors.onSurface
-                font.family: Theme.data.fontFamily
-                font.pixelSize: 14
-                verticalAlignment: Text.AlignVCenter
-            }
-            background: Rectangle {
-                implicitHeight: 40
-                color: deleteItem.highlighted ? Theme.colors.surfaceContainerHighest : "transparent"
-            }
         }
     }
 }

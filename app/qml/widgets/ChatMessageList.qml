@@ -9,6 +9,7 @@ ListView {
     id: list
     property string peerUuid
     signal deleteRequested(real messageId)
+    signal menuRequested(real messageId, Item at, real x, real y)
     signal peerClicked()
     // Home was pressed: the oldest message is on view.
     signal earlierRequested()
@@ -24,6 +25,7 @@ ListView {
     highlightFollowsCurrentItem: false
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: 800
+    reuseItems: true
     Accessible.role: Accessible.List
     ScrollBar.vertical: ScrollBar {}
 
@@ -40,7 +42,10 @@ ListView {
             list.positionViewAtEnd()
             list.earlierRequested()
             event.accepted = true
-        } else if (row && (event.key === Qt.Key_Menu || event.key === Qt.Key_Delete)) {
+        } else if (row && event.key === Qt.Key_Menu) {
+            row.openMenu()
+            event.accepted = true
+        } else if (row && event.key === Qt.Key_Delete) {
             if (row.mine)
                 list.deleteRequested(row.messageId)
             event.accepted = true
@@ -58,6 +63,7 @@ ListView {
         current: ListView.isCurrentItem
         showFocus: messageList ? messageList.activeFocus : false
         onDeleteRequested: function(id) { if (messageList) messageList.deleteRequested(id) }
+        onMenuRequested: function(id, at, x, y) { if (messageList) messageList.menuRequested(id, at, x, y) }
         onPeerClicked: if (messageList) messageList.peerClicked()
     }
 }

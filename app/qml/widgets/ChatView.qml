@@ -78,6 +78,10 @@ Item {
         onMovementEnded: if (atYBeginning) chat.askEarlier()
         onCurrentIndexChanged: if (currentIndex >= 0 && currentIndex === count - 1) chat.askEarlier()
         onDeleteRequested: function(id) { chat.deleteRequested(id) }
+        onMenuRequested: function(id, at, x, y) {
+            menu.messageId = id
+            menu.popup(at, x, y)
+        }
         onPeerClicked: chat.peerClicked()
         onEarlierRequested: chat.askEarlier()
     }
@@ -104,6 +108,39 @@ Item {
             visible: !chat.loadingEarlier
             text: "以前のメッセージを読み込む"
             onClicked: chat.askEarlier()
+        }
+    }
+
+    // One menu for every message (own messages only ask for it).
+    Menu {
+        id: menu
+        objectName: "chatMessageMenu"
+        property real messageId: 0
+        padding: 4
+        background: Rectangle {
+            implicitWidth: 160
+            radius: 4
+            color: Theme.colors.surfaceContainer
+            border.width: 1
+            border.color: Theme.colors.outlineVariant
+        }
+        MenuItem {
+            id: deleteItem
+            objectName: "chatDeleteItem"
+            text: "削除"
+            onTriggered: chat.deleteRequested(menu.messageId)
+            contentItem: Text {
+                leftPadding: 8
+                text: deleteItem.text
+                color: Theme.colors.onSurface
+                font.family: Theme.data.fontFamily
+                font.pixelSize: 14
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitHeight: 40
+                color: deleteItem.highlighted ? Theme.colors.surfaceContainerHighest : "transparent"
+            }
         }
     }
 
