@@ -453,8 +453,10 @@ private slots:
         QTest::qWait(300); // the dialog's opening transition, for the picture
         Screenshots::keep(view.get(), QStringLiteral("guild-admin-role-dialog"));
         _dialogs->answerCurrent(0);
-        QTRY_COMPARE(Navigator::instance()->depth(), 0);
-        QTRY_VERIFY(findNamed(root, QStringLiteral("guildLeave"))->isVisible());
+        // Three requests and a reload in a row: under the sanitizers with full stack traces on
+        // every allocation this takes several seconds.
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->depth(), 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(findNamed(root, QStringLiteral("guildLeave"))->isVisible(), 30000);
         QVERIFY(handedOver);
         QCOMPARE(MessageBars::instance()->current(), QStringLiteral("ロールを変更しました"));
 
