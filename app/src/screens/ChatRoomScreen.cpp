@@ -4,6 +4,7 @@
 #include "services/ApiService.h"
 #include "services/Dialogs.h"
 #include "services/MessageBars.h"
+#include "services/Navigator.h"
 #include "utils/DebugLog.h"
 #include "utils/Detached.h"
 #include "utils/ErrorText.h"
@@ -106,6 +107,22 @@ void ChatRoomScreen::showWindow()
         rows << ChatViewMessage{m.id, m.senderAccountId == me, m.body, timeOf(m)};
     _viewModel->setMessages(std::move(rows));
     emit changed();
+}
+
+QCoro::Task<> ChatRoomScreen::openWithPlayer(QObject *context, QString name)
+{
+    QPointer<QObject> screen(context);
+    try {
+        const PlayerInfo player = co_await ApiService::instance().getPlayer(name);
+        if (!screen)
+            co_return;
+        Navigator::instance()->open(
+            QStringLiteral("ChatRoomScreen"),
+            {{QStringLiteral("peerUuid"), player.mcUuid}, {QStringLiteral("peerName"), player.mcName}});
+    } catch (...) {
+        if (screen)
+            showErrorSnackBar(screen, std::current_exception());
+    }
 }
 
 void ChatRoomScreen::start()

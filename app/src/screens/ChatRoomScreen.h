@@ -71,6 +71,10 @@ public:
     // The time a message is shown at: `sent_at` read as ISO-8601, else now.
     static QDateTime timeOf(const ChatMessage &message);
 
+    // Looks `name` up and opens the conversation with that player; a failure is reported on
+    // `context`'s screen. Nothing opens once `context` is gone.
+    static QCoro::Task<> openWithPlayer(QObject *context, QString name);
+
     // Opening: the first poll, then the timer.
     Q_INVOKABLE void start();
     // A poll now (F5).

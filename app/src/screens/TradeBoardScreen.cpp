@@ -1,5 +1,6 @@
 #include "screens/TradeBoardScreen.h"
 
+#include "screens/ChatRoomScreen.h"
 #include "services/ApiService.h"
 #include "services/Dialogs.h"
 #include "services/MessageBars.h"
@@ -214,23 +215,7 @@ void TradeBoardScreen::openPlayer(const QString &name)
 void TradeBoardScreen::openChat(const QString &name)
 {
     if (!name.isEmpty())
-        startDetached(_openChat(name), "TradeBoardScreen");
-}
-
-QCoro::Task<> TradeBoardScreen::_openChat(QString name)
-{
-    QPointer<TradeBoardScreen> self(this);
-    try {
-        const PlayerInfo player = co_await ApiService::instance().getPlayer(name);
-        if (!self)
-            co_return;
-        Navigator::instance()->open(
-            QStringLiteral("ChatRoomScreen"),
-            {{QStringLiteral("peerUuid"), player.mcUuid}, {QStringLiteral("peerName"), player.mcName}});
-    } catch (...) {
-        if (self)
-            showErrorSnackBar(this, std::current_exception());
-    }
+        startDetached(ChatRoomScreen::openWithPlayer(this, name), "TradeBoardScreen");
 }
 
 void TradeBoardScreen::openComposer()

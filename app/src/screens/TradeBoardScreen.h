@@ -88,7 +88,6 @@ public:
     QCoro::Task<> _toggleFavorite(qint64 tradeId, bool isFavorite);
     QCoro::Task<> _closeTrade(qint64 tradeId);
     QCoro::Task<> _openComposer();
-    QCoro::Task<> _openChat(QString name);
 
 signals:
     void changed();

@@ -1,5 +1,6 @@
 #include "screens/guild/GuildLookupScreen.h"
 
+#include "screens/ChatRoomScreen.h"
 #include "services/ApiService.h"
 #include "services/MessageBars.h"
 #include "services/Navigator.h"
@@ -84,23 +85,7 @@ QCoro::Task<> GuildLookupScreen::runSearch(QString text)
 void GuildLookupScreen::openChat()
 {
     if (chatAvailable() && _card)
-        startDetached(runOpenChat(targetName()), "GuildLookup");
-}
-
-QCoro::Task<> GuildLookupScreen::runOpenChat(QString name)
-{
-    QPointer<GuildLookupScreen> self(this);
-    try {
-        const PlayerInfo player = co_await ApiService::instance().getPlayer(name);
-        if (!self)
-            co_return;
-        Navigator::instance()->open(
-            QStringLiteral("ChatRoomScreen"),
-            {{QStringLiteral("peerUuid"), player.mcUuid}, {QStringLiteral("peerName"), player.mcName}});
-    } catch (...) {
-        if (self)
-            showErrorSnackBar(this, std::current_exception());
-    }
+        startDetached(ChatRoomScreen::openWithPlayer(this, targetName()), "GuildLookup");
 }
 
 void GuildLookupScreen::openGuild()

@@ -38,7 +38,6 @@ public:
     QVariantMap face() const;
     bool showGuild() const { return _card && _card->guildId().has_value(); }
     static bool chatAvailable();
-    QCoro::Task<> runOpenChat(QString name);
     static bool tradesAvailable();
     static bool albumAvailable();
     // The found card's `mc_name`, else its `main_mc_name`, else the trimmed search text.
