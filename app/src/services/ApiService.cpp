@@ -18,6 +18,7 @@
 #include <QUuid>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -101,15 +102,107 @@ struct ReplyFinished
     void await_resume() const noexcept {}
 };
 
-QNetworkReply *sendOnce(QNetworkAccessManager *network, QNetworkRequest request, const QString &method,
-                        const QByteArray &payload)
+// A multipart body read as it goes out: the texts between the files are kept, the files are
+// read from disk in small pieces, so an upload of large pictures never holds them in memory.
+// Like OneShotBody it cannot be rewound. The files are opened up front (an unreadable one stops
+// the request before anything is sent) and each is sent at the size it had then; a file that
+// shrinks meanwhile fails the upload instead of sending a body shorter than announced.
+class StreamedBody : public QIODevice
 {
-    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+public:
+    StreamedBody() { open(QIODevice::ReadOnly); }
+    void appendBytes(const QByteArray &bytes)
+    {
+        if (!_segments.empty() && !_segments.back().file) {
+            _segments.back().bytes += bytes;
+            _segments.back().size += bytes.size();
+        } else {
+            _segments.push_back(Segment{bytes, nullptr, bytes.size()});
+        }
+        _total += bytes.size();
+    }
+    // Throws when the file cannot be opened.
+    void appendFile(const QString &path)
+    {
+        auto file = std::make_unique<QFile>(path);
+        if (!file->open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("PathNotFoundException: %1: %2")
+                                         .arg(QFileInfo(path).fileName(), file->errorString())
+                                         .toStdString());
+        const qint64 size = file->size();
+        _segments.push_back(Segment{{}, std::move(file), size});
+        _total += size;
+    }
+    qint64 total() const { return _total; }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return _total - _sent + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return _sent >= _total && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        qint64 done = 0;
+        while (done < max && _index < _segments.size()) {
+            Segment &segment = _segments[_index];
+            const qint64 want = qMin(max - done, segment.size - _offset);
+            qint64 got = 0;
+            if (segment.file) {
+                got = segment.file->read(out + done, want);
+                if (got <= 0 && want > 0) {
+                    setErrorString(QStringLiteral("%1 changed while it was being sent")
+                                       .arg(QFileInfo(segment.file->fileName()).fileName()));
+                    return done > 0 ? done : -1;
+                }
+            } else {
+                std::memcpy(out + done, segment.bytes.constData() + _offset, static_cast<size_t>(want));
+                got = want;
+            }
+            done += got;
+            _offset += got;
+            _sent += got;
+            if (_offset >= segment.size) {
+                if (segment.file)
+                    segment.file->close();
+                ++_index;
+                _offset = 0;
+            }
+        }
+        if (done == 0 && _sent >= _total)
+            return -1;
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    struct Segment
+    {
+        QByteArray bytes;
+        std::unique_ptr<QFile> file;
+        qint64 size = 0;
+    };
+    std::vector<Segment> _segments;
+    size_t _index = 0;
+    qint64 _offset = 0;
+    qint64 _sent = 0;
+    qint64 _total = 0;
+};
+
+QNetworkReply *sendBody(QNetworkAccessManager *network, QNetworkRequest request, const QString &method,
+                        QIODevice *body, qint64 size)
+{
+    request.setHeader(QNetworkRequest::ContentLengthHeader, size);
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    auto *body = new OneShotBody(payload, nullptr);
     QNetworkReply *reply = network->sendCustomRequest(request, method.toLatin1(), body);
     body->setParent(reply);
     return reply;
+}
+
+QNetworkReply *sendOnce(QNetworkAccessManager *network, QNetworkRequest request, const QString &method,
+                        const QByteArray &payload)
+{
+    return sendBody(network, std::move(request), method, new OneShotBody(payload, nullptr), payload.size());
 }
 
 // Quotes a value for a Content-Disposition parameter without letting it end the header.
@@ -325,40 +418,39 @@ QCoro::Task<QJsonObject> ApiService::_multipart(QString method, QString path, Pa
         const QUrl url(_baseUrl + path);
         const QString token = co_await idToken();
 
-        // Files are read before anything is sent, so an unreadable one stops the request.
+        // Files are opened before anything is sent, so an unreadable one stops the request;
+        // their content is read only as the request goes out.
         const QByteArray boundary = "zelora-" + QUuid::createUuid().toByteArray(QUuid::Id128);
-        QByteArray payload;
-        const auto addPart = [&payload, &boundary](const QByteArray &disposition, const QByteArray &type,
-                                                   const QByteArray &content) {
-            payload += "--" + boundary + "\r\n";
-            payload += "Content-Disposition: " + disposition + "\r\n";
+        auto body = std::make_unique<StreamedBody>();
+        const auto partHead = [&boundary](const QByteArray &disposition, const QByteArray &type) {
+            QByteArray head = "--" + boundary + "\r\n";
+            head += "Content-Disposition: " + disposition + "\r\n";
             if (!type.isEmpty())
-                payload += "Content-Type: " + type + "\r\n";
-            payload += "\r\n" + content + "\r\n";
+                head += "Content-Type: " + type + "\r\n";
+            return head + "\r\n";
         };
         for (const auto &[name, value] : fields)
-            addPart("form-data; name=\"" + dispositionValue(name) + '"', {}, value.toUtf8());
-        const auto addFile = [&addPart](const QString &name, const QString &filePath) {
-            QFile file(filePath);
-            if (!file.open(QIODevice::ReadOnly))
-                throw std::runtime_error(QStringLiteral("PathNotFoundException: %1: %2")
-                                             .arg(QFileInfo(filePath).fileName(), file.errorString())
-                                             .toStdString());
-            addPart("form-data; name=\"" + dispositionValue(name) + "\"; filename=\""
-                        + dispositionValue(QFileInfo(filePath).fileName()) + '"',
-                    QByteArrayLiteral("application/octet-stream"), file.readAll());
+            body->appendBytes(partHead("form-data; name=\"" + dispositionValue(name) + '"', {})
+                              + value.toUtf8() + "\r\n");
+        const auto addFile = [&body, &partHead](const QString &name, const QString &filePath) {
+            body->appendBytes(partHead("form-data; name=\"" + dispositionValue(name) + "\"; filename=\""
+                                           + dispositionValue(QFileInfo(filePath).fileName()) + '"',
+                                       QByteArrayLiteral("application/octet-stream")));
+            body->appendFile(filePath);
+            body->appendBytes("\r\n");
         };
         for (const auto &[name, filePath] : files)
             addFile(name, filePath);
         for (const auto &[name, list] : fileArrays)
             for (const QString &filePath : list)
                 addFile(name + QStringLiteral("[]"), filePath);
-        payload += "--" + boundary + "--\r\n";
+        body->appendBytes("--" + boundary + "--\r\n");
 
         QNetworkRequest request = baseRequest(url, token);
         request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent);
         request.setRawHeader(QByteArrayLiteral("Content-Type"), "multipart/form-data; boundary=" + boundary);
-        QNetworkReply *reply = sendOnce(_network, request, method, payload);
+        const qint64 size = body->total();
+        QNetworkReply *reply = sendBody(_network, request, method, body.release(), size);
         const Answer answer = co_await awaitAnswer(reply);
         if (!answer.transportFailed)
             co_return _handleResponse(method, path, answer.status, answer.body);
