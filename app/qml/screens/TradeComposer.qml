@@ -23,7 +23,12 @@ Item {
         controller.submit(paymentItem.text, paymentQty.text, goodsItem.text, goodsQty.text, note.text)
     }
 
-    Component.onCompleted: Qt.callLater(function() { paymentItem.forceActiveFocus() })
+    // After the dialog frame has taken the focus for itself on opening.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: paymentItem.forceActiveFocus()
+    }
 
     Flickable {
         id: flick

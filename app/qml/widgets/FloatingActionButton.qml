@@ -25,10 +25,9 @@ AbstractButton {
     rightPadding: label.length > 0 ? 20 : 0
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
-            id: row
             anchors.centerIn: parent
             spacing: 12
             Text {
