@@ -66,10 +66,10 @@ QList<QQuickItem *> cards(QQuickItem *root)
     return out;
 }
 
+// Whether an item of that name is on view within `within`.
 bool shown(QQuickItem *within, const char *name)
 {
-    QQuickItem *item = findNamed(within, QString::fromLatin1(name));
-    return item && item->isVisible();
+    return firstVisibleNamed(within, QString::fromLatin1(name)) != nullptr;
 }
 
 QString focusName(QQuickItem *item)
@@ -485,6 +485,29 @@ private slots:
         QCOMPARE(query.queryItemValue(QStringLiteral("status")), QStringLiteral("all"));
         QVERIFY(query.toString(QUrl::FullyDecoded).endsWith(author));
         QVERIFY(sent("GET", "/trades/favorites").isEmpty());
+        QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
+    }
+
+    // Opened by name with its arguments, as the player page does; Escape goes back.
+    void openedByName()
+    {
+        TestSupport::LogCapture log;
+        Navigator::setInstance(nullptr);
+        auto view = QuickViews::showDocument(
+            "import QtQuick\nimport Zelora\nItem { NavigatorHost {} DialogHost {} }\n", QSize(900, 800),
+            QQuickView::SizeRootObjectToView);
+        QVERIFY(view);
+        QQuickItem *root = view->rootObject();
+        Navigator::instance()->open(QStringLiteral("TradeBoardScreen"), {{QStringLiteral("mine"), true}});
+        QTRY_COMPARE(Navigator::instance()->top(), QStringLiteral("TradeBoardScreen"));
+        QTRY_VERIFY(visibleTexts(root).contains(QStringLiteral("取引掲示板（自分の投稿）")));
+        QTRY_COMPARE(cards(root).size(), 4);
+        QCOMPARE(queryOf(sent("GET", "/trades").first()).queryItemValue(QStringLiteral("mine")),
+                 QStringLiteral("1"));
+        // The first filter has the keyboard; Escape from there closes the screen.
+        QTRY_COMPARE(focusName(view->activeFocusItem()), QStringLiteral("tradePaymentFilter"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_COMPARE(Navigator::instance()->depth(), 0);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
