@@ -54,7 +54,7 @@ QUrlQuery queryOf(const ScriptedRequest &r)
 }
 
 // The cards on view, in list order.
-QList<QQuickItem *> cards(QQuickItem *root)
+QList<QQuickItem *> cardsOnView(QQuickItem *root)
 {
     QList<QQuickItem *> out;
     for (QQuickItem *card : QuickItems::allNamed(root, QStringLiteral("tradeCard")))
@@ -96,13 +96,14 @@ class TestTradeViews : public QObject
     // Method and path of every trade request, in order.
     QStringList _steps;
 
-    // The board screen (general mode unless told) over a navigator and dialog host.
-    std::unique_ptr<QQuickView> openBoard(QSize size = {1000, 900}, const QByteArray &args = {})
+    // The board screen (general mode unless told) with a dialog host unless told.
+    std::unique_ptr<QQuickView> openBoard(QSize size = {1000, 900}, const QByteArray &args = {},
+                                          bool dialogHost = true)
     {
         return QuickViews::showDocument(
             "import QtQuick\nimport Zelora\nItem { TradeBoardScreen { objectName: "
             "\"board\"; anchors.fill: parent; "
-                + args + " } DialogHost {} }\n",
+                + args + " }" + (dialogHost ? " DialogHost {}" : "") + " }\n",
             size, QQuickView::SizeRootObjectToView);
     }
     QList<ScriptedRequest> sent(const QByteArray &method, const QByteArray &path) const
@@ -174,7 +175,7 @@ private slots:
         auto view = openBoard(size);
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
-        QTRY_COMPARE(cards(root).size(), 4);
+        QTRY_COMPARE(cardsOnView(root).size(), 4);
         QVERIFY(!shown(root, "tradeBoardLoading"));
         QVERIFY(!shown(root, "tradeEmpty"));
         QVERIFY(visibleTexts(root).contains(QStringLiteral("取引掲示板")));
@@ -182,7 +183,7 @@ private slots:
         QQuickItem *compose = findNamed(root, QStringLiteral("tradeCompose"));
         QVERIFY(compose->isVisible());
         QVERIFY(QuickItems::allTexts(compose).contains(QStringLiteral("依頼を投稿")));
-        const QList<QQuickItem *> list = cards(root);
+        const QList<QQuickItem *> list = cardsOnView(root);
 
         // Open and the user's own: no badge, full opacity, a close button, no chat button, a
         // favourite already; the note is shown.
@@ -255,11 +256,12 @@ private slots:
                 return ScriptedAnswer::json(200, R"({"mc_name": "Alex", "mc_uuid": "0002"})");
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "見つかりません"})");
         };
-        auto view = openBoard();
+        // The scripted dialogs answer for the pop-up.
+        auto view = openBoard({1000, 900}, {}, false);
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
-        QTRY_COMPARE(cards(root).size(), 4);
-        QQuickItem *alex = cards(root)[2];
+        QTRY_COMPARE(cardsOnView(root).size(), 4);
+        QQuickItem *alex = cardsOnView(root)[2];
         for (const char *part : {"tradeAuthorHead", "tradeAuthorName"}) {
             click(view.get(), findNamed(alex, QString::fromLatin1(part)));
             QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("PlayerPopupDialog"));
@@ -282,8 +284,8 @@ private slots:
         auto view = openBoard();
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
-        QTRY_COMPARE(cards(root).size(), 4);
-        QQuickItem *box = findNamed(cards(root)[0], QStringLiteral("tradeGoods"));
+        QTRY_COMPARE(cardsOnView(root).size(), 4);
+        QQuickItem *box = findNamed(cardsOnView(root)[0], QStringLiteral("tradeGoods"));
         QQuickItem *name = findNamed(box, QStringLiteral("itemBoxName"));
         const qreal collapsedHeight = box->height();
         QVERIFY(shown(box, "itemBoxQuantity"));
@@ -315,7 +317,7 @@ private slots:
         auto view = openBoard();
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
-        QTRY_COMPARE(cards(root).size(), 4);
+        QTRY_COMPARE(cardsOnView(root).size(), 4);
         QCOMPARE(sent("GET", "/trades").size(), 1);
         const QUrlQuery first = queryOf(sent("GET", "/trades").first());
         QCOMPARE(first.queryItems(QUrl::FullyDecoded),
@@ -374,7 +376,7 @@ private slots:
         auto view = openBoard();
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
-        QTRY_COMPARE(cards(root).size(), 4);
+        QTRY_COMPARE(cardsOnView(root).size(), 4);
         QCOMPARE(sent("GET", "/trades/favorites").size(), 0);
 
         click(view.get(), findNamed(root, QStringLiteral("tab1")));
@@ -395,13 +397,13 @@ private slots:
 
         // Alex's request gets a star: the request, the board again, the favourites again.
         _steps.clear();
-        click(view.get(), findNamed(cards(root)[2], QStringLiteral("tradeFavorite")));
+        click(view.get(), findNamed(cardsOnView(root)[2], QStringLiteral("tradeFavorite")));
         QTRY_COMPARE(_steps,
                      (QStringList{"POST /trades/3/favorite", "GET /trades", "GET /trades/favorites"}));
 
         click(view.get(), findNamed(root, QStringLiteral("tab1")));
-        QTRY_COMPARE(cards(root).size(), 1);
-        QVERIFY(!shown(cards(root)[0], "tradeClose"));
+        QTRY_COMPARE(cardsOnView(root).size(), 1);
+        QVERIFY(!shown(cardsOnView(root)[0], "tradeClose"));
         QTest::qWait(100);
         Screenshots::keep(view.get(), QStringLiteral("trade-favourites"));
         QTest::keyClick(view.get(), Qt::Key_F5);
@@ -426,16 +428,16 @@ private slots:
         auto view = openBoard();
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
-        QTRY_COMPARE(cards(root).size(), 4);
+        QTRY_COMPARE(cardsOnView(root).size(), 4);
         _steps.clear();
-        click(view.get(), findNamed(cards(root)[0], QStringLiteral("tradeClose")));
+        click(view.get(), findNamed(cardsOnView(root)[0], QStringLiteral("tradeClose")));
         QTRY_COMPARE(MessageBars::instance()->current(), QStringLiteral("混雑しています"));
         QCOMPARE(_steps, QStringList{"PATCH /trades/1"});
-        QCOMPARE(cards(root).size(), 4);
+        QCOMPARE(cardsOnView(root).size(), 4);
 
         failing = false;
         _steps.clear();
-        click(view.get(), findNamed(cards(root)[0], QStringLiteral("tradeClose")));
+        click(view.get(), findNamed(cardsOnView(root)[0], QStringLiteral("tradeClose")));
         QTRY_COMPARE(_steps, (QStringList{"PATCH /trades/1", "GET /trades"}));
         QCOMPARE(sent("PATCH", "/trades/1").last().body, QByteArray(R"({"status":"closed"})"));
         QVERIFY(_dialogs->kind() == int(Dialogs::None));
@@ -501,7 +503,7 @@ private slots:
         Navigator::instance()->open(QStringLiteral("TradeBoardScreen"), {{QStringLiteral("mine"), true}});
         QTRY_COMPARE(Navigator::instance()->top(), QStringLiteral("TradeBoardScreen"));
         QTRY_VERIFY(visibleTexts(root).contains(QStringLiteral("取引掲示板（自分の投稿）")));
-        QTRY_COMPARE(cards(root).size(), 4);
+        QTRY_COMPARE(cardsOnView(root).size(), 4);
         QCOMPARE(queryOf(sent("GET", "/trades").first()).queryItemValue(QStringLiteral("mine")),
                  QStringLiteral("1"));
         // The first filter has the keyboard; Escape from there closes the screen.
@@ -527,6 +529,8 @@ private slots:
         auto view = openBoard({1000, 760});
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
+        // The dialog lies in the window's overlay, outside the document's root.
+        QQuickItem *scene = view->contentItem();
         QTRY_VERIFY(shown(root, "tradeEmpty"));
         QVERIFY(visibleTexts(root).contains(QStringLiteral("該当する取引依頼がありません")));
         QCOMPARE(QuickItems::shownText(firstVisibleNamed(root, QStringLiteral("emptyStateIcon"))),
@@ -535,11 +539,11 @@ private slots:
         findNamed(root, QStringLiteral("tradeCompose"))->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(view.get(), Qt::Key_Return);
         QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("TradeComposer"));
-        QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("tradeComposerTitle")));
+        QTRY_VERIFY(firstVisibleNamed(scene, QStringLiteral("tradeComposerTitle")));
         QTRY_COMPARE(focusName(view->activeFocusItem()), QStringLiteral("tradePaymentItem"));
-        QCOMPARE(firstVisibleNamed(root, QStringLiteral("tradePaymentQty"))->property("text").toString(),
+        QCOMPARE(firstVisibleNamed(scene, QStringLiteral("tradePaymentQty"))->property("text").toString(),
                  QStringLiteral("1"));
-        QCOMPARE(firstVisibleNamed(root, QStringLiteral("tradeGoodsQty"))->property("text").toString(),
+        QCOMPARE(firstVisibleNamed(scene, QStringLiteral("tradeGoodsQty"))->property("text").toString(),
                  QStringLiteral("1"));
         for (const char *next :
              {"tradePaymentQty", "tradeGoodsItem", "tradeGoodsQty", "tradeNoteField", "tradeSubmit"}) {
@@ -548,9 +552,9 @@ private slots:
         }
 
         // Names of blanks, then a quantity of 0: the notice, nothing sent.
-        QQuickItem *paymentItem = firstVisibleNamed(root, QStringLiteral("tradePaymentItem"));
-        QQuickItem *paymentQty = firstVisibleNamed(root, QStringLiteral("tradePaymentQty"));
-        QQuickItem *goodsItem = firstVisibleNamed(root, QStringLiteral("tradeGoodsItem"));
+        QQuickItem *paymentItem = firstVisibleNamed(scene, QStringLiteral("tradePaymentItem"));
+        QQuickItem *paymentQty = firstVisibleNamed(scene, QStringLiteral("tradePaymentQty"));
+        QQuickItem *goodsItem = firstVisibleNamed(scene, QStringLiteral("tradeGoodsItem"));
         paymentItem->setProperty("text", QStringLiteral("   "));
         goodsItem->setProperty("text", QStringLiteral("1000pt"));
         paymentItem->forceActiveFocus();
@@ -574,7 +578,7 @@ private slots:
         QTest::qWait(300); // the dialog's opening transition, for the picture
         Screenshots::keep(view.get(), QStringLiteral("trade-composer"));
         // Ctrl+Enter from the note, whose plain Enter is a line break.
-        QQuickItem *note = firstVisibleNamed(root, QStringLiteral("tradeNoteField"));
+        QQuickItem *note = firstVisibleNamed(scene, QStringLiteral("tradeNoteField"));
         note->property("area").value<QQuickItem *>()->forceActiveFocus();
         QTest::keyClick(view.get(), Qt::Key_Return);
         QTest::qWait(50);
@@ -590,10 +594,11 @@ private slots:
         QTRY_COMPARE(sent("GET", "/trades").size(), searches + 1);
 
         // Escape closes a fresh form without a post or a search.
+        QTest::qWait(300); // the closing dialog's exit transition still takes the clicks
         click(view.get(), findNamed(root, QStringLiteral("tradeCompose")));
         QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("TradeComposer"));
         QTRY_COMPARE(focusName(view->activeFocusItem()), QStringLiteral("tradePaymentItem"));
-        QCOMPARE(QuickItems::shownText(firstVisibleNamed(root, QStringLiteral("tradePaymentItem"))),
+        QCOMPARE(QuickItems::shownText(firstVisibleNamed(scene, QStringLiteral("tradePaymentItem"))),
                  QString());
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));

@@ -45,24 +45,29 @@ AppCard {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
-                    id: authorName
-                    objectName: "tradeAuthorName"
-                    Layout.maximumWidth: parent.width
-                    text: card.linked ? card.entry.authorName : "（連携解除済み）"
-                    textFormat: Text.PlainText
-                    color: Theme.colors.onSurface
-                    font.family: Theme.data.fontFamily
-                    font.pixelSize: 15
-                    font.bold: true
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    ClickableArea {
-                        objectName: "tradeAuthorButton"
-                        enabled: card.linked
-                        radius: 4
-                        text: authorName.text
-                        onClicked: card.openPlayer(card.entry.authorName)
+                // The name's own width, at most the column's, so only the name reacts.
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: authorName.implicitHeight
+                    Text {
+                        id: authorName
+                        objectName: "tradeAuthorName"
+                        width: Math.min(implicitWidth, parent.width)
+                        text: card.linked ? card.entry.authorName : "（連携解除済み）"
+                        textFormat: Text.PlainText
+                        color: Theme.colors.onSurface
+                        font.family: Theme.data.fontFamily
+                        font.pixelSize: 15
+                        font.bold: true
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        ClickableArea {
+                            objectName: "tradeAuthorButton"
+                            enabled: card.linked
+                            radius: 4
+                            text: authorName.text
+                            onClicked: card.openPlayer(card.entry.authorName)
+                        }
                     }
                 }
                 Text {
