@@ -103,16 +103,15 @@ Item {
                             id: paymentItem
                             objectName: "tradePaymentItem"
                             Layout.fillWidth: true
-                            Layout.preferredWidth: 3
+                            Layout.minimumWidth: 0
                             placeholderText: "例：diamond"
                             Accessible.name: "欲しいもの（支払い）"
                         }
                         AppTextField {
                             id: paymentQty
                             objectName: "tradePaymentQty"
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            Layout.minimumWidth: 88
+                            // About a quarter of the row; the name takes the rest.
+                            Layout.preferredWidth: Math.max(88, (parent.width - 8) / 4)
                             text: "1"
                             horizontalAlignment: TextInput.AlignHCenter
                             inputMethodHints: Qt.ImhDigitsOnly
@@ -176,16 +175,15 @@ Item {
                             id: goodsItem
                             objectName: "tradeGoodsItem"
                             Layout.fillWidth: true
-                            Layout.preferredWidth: 3
+                            Layout.minimumWidth: 0
                             placeholderText: "例：1000pt"
                             Accessible.name: "売りたいもの"
                         }
                         AppTextField {
                             id: goodsQty
                             objectName: "tradeGoodsQty"
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            Layout.minimumWidth: 88
+                            // About a quarter of the row; the name takes the rest.
+                            Layout.preferredWidth: Math.max(88, (parent.width - 8) / 4)
                             text: "1"
                             horizontalAlignment: TextInput.AlignHCenter
                             inputMethodHints: Qt.ImhDigitsOnly
