@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Zelora
 
-// Multi-line text field in the look of AppTextField: grows up to `maxLines` lines, then
-// scrolls; with `maximumLength` above 0, typing or pasting stops at that many characters and
+// Multi-line text field in the look of AppTextField: at least `minLines` lines high, grows up
+// to `maxLines` lines, then scrolls; with `maximumLength` above 0, typing or pasting stops at that many characters and
 // the counter shows below. Enter starts a new line; Ctrl+Enter emits `submitted()`. With
 // `enterSubmits` Enter itself submits and Shift+Enter starts a new line; an Enter that confirms
 // an input method's conversion (Japanese) never submits.
@@ -12,6 +12,7 @@ ScrollView {
     property alias text: area.text
     property alias placeholderText: area.placeholderText
     property int maximumLength: 0
+    property int minLines: 1
     property int maxLines: 3
     property string accessibleName
     property bool enterSubmits: false
@@ -20,7 +21,8 @@ ScrollView {
     readonly property real lineHeight: fontMetrics.height
 
     MessageBarPlacement.keepClear: true
-    implicitHeight: Math.min(area.implicitHeight, lineHeight * maxLines + area.topPadding + area.bottomPadding)
+    implicitHeight: Math.min(Math.max(area.implicitHeight, lineHeight * minLines + area.topPadding + area.bottomPadding),
+                             lineHeight * maxLines + area.topPadding + area.bottomPadding)
                     + (maximumLength > 0 ? 20 : 0)
     bottomPadding: maximumLength > 0 ? 20 : 0
     clip: true
