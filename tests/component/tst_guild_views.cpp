@@ -703,6 +703,15 @@ private slots:
         Screenshots::keep(view.get(), QStringLiteral("guild-lookup"));
         click(view.get(), findNamed(root, QStringLiteral("lookupGuild")));
         QTRY_COMPARE(_stack->navigator.pushed, QStringList{QStringLiteral("GuildDetailScreen")});
+        // The player's trade requests and album posts open on the looked-up player.
+        click(view.get(), findNamed(root, QStringLiteral("lookupTrades")));
+        click(view.get(), findNamed(root, QStringLiteral("lookupAlbum")));
+        QTRY_COMPARE(_stack->navigator.pushed.size(), 3);
+        QCOMPARE(_stack->navigator.pushed.mid(1),
+                 (QStringList{QStringLiteral("TradeBoardScreen"), QStringLiteral("PostFeedScreen")}));
+        for (int i = 1; i < 3; ++i)
+            QCOMPARE(_stack->navigator.args[i].value(QStringLiteral("mcName")).toString(),
+                     QStringLiteral("Steve"));
 
         // Full-width digits are a name; a card without a guild number has no guild button.
         field->setProperty("text", QStringLiteral("１２３"));

@@ -147,7 +147,7 @@ private slots:
     }
 
     // Tab walks every control of the home section in reading order, each with its ring;
-    // Shift+Tab walks the same way back. A tile that is not built yet is no stop.
+    // Shift+Tab walks the same way back.
     void tabReachesEveryControlOfHome_data()
     {
         QTest::addColumn<QSize>("size");
@@ -180,10 +180,11 @@ private slots:
         QTRY_VERIFY(findNamed(root, QStringLiteral("announcement1")));
         QTRY_VERIFY(findNamed(root, QStringLiteral("statusTapArea"))->isEnabled());
 
-        const QStringList section = {"statusTapArea",  "joinButton",     "tab0",          "tab1",
-                                     "tab2",           "announcement0",  "announcement1", "menuTile0",
-                                     "menuTile3",      "menuTile4",      "menuTile5",     "pictureButton0",
-                                     "pictureButton1", "pictureButton2", "pictureButton3"};
+        const QStringList section = {"statusTapArea", "joinButton",     "tab0",           "tab1",
+                                     "tab2",          "announcement0",  "announcement1",  "menuTile0",
+                                     "menuTile1",     "menuTile2",      "menuTile3",      "menuTile4",
+                                     "menuTile5",     "pictureButton0", "pictureButton1", "pictureButton2",
+                                     "pictureButton3"};
         // The announcement card's tabs share their names with the narrow bar's: tell them apart
         // by order. The wide rail comes before the section; the narrow bar after it.
         const QStringList expected = size.width() > 800 ? navigation + section : section + navigation;

@@ -138,20 +138,18 @@ private slots:
             click(&view, findNamed(root, QStringLiteral("statusLabel")));
             QTRY_VERIFY(!chips->isVisible());
 
-            // "参加" opens the join guide; a disabled tile does nothing; "ランキング" and "ルール"
-            // open their screens.
+            // "参加" opens the join guide; the tiles open their screens.
             click(&view, findNamed(root, QStringLiteral("joinButton")));
             QTRY_COMPARE(pushed.size(), 1);
             QCOMPARE(pushed.last()[1].toString(), QStringLiteral("JoinServerScreen"));
-            click(&view, findNamed(root, QStringLiteral("menuTile1")));
-            QTest::qWait(20);
-            QCOMPARE(pushed.size(), 1);
-            click(&view, findNamed(root, QStringLiteral("menuTile0")));
-            QTRY_COMPARE(pushed.size(), 2);
-            QCOMPARE(pushed.last()[1].toString(), QStringLiteral("RankingScreen"));
-            click(&view, findNamed(root, QStringLiteral("menuTile4")));
-            QTRY_COMPARE(pushed.size(), 3);
-            QCOMPARE(pushed.last()[1].toString(), QStringLiteral("RulesScreen"));
+            const QStringList tileScreens{QStringLiteral("RankingScreen"), QStringLiteral("PostFeedScreen"),
+                                          QStringLiteral("TradeBoardScreen"), QStringLiteral("ContactScreen"),
+                                          QStringLiteral("RulesScreen")};
+            for (int i = 0; i < int(tileScreens.size()); ++i) {
+                click(&view, findNamed(root, QStringLiteral("menuTile%1").arg(i)));
+                QTRY_COMPARE(pushed.size(), i + 2);
+                QCOMPARE(pushed.last()[1].toString(), tileScreens[i]);
+            }
 
             // Picture buttons: loaded at 3:1, two per row only from 600 pixels.
             QQuickItem *first = findNamed(root, QStringLiteral("pictureButton0"));

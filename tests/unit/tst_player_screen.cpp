@@ -210,7 +210,11 @@ private slots:
         QTest::qWait(0);
         QCOMPARE(f.stack.navigator.pushed,
                  QStringList({"ProfileCardScreen", "TitlesScreen", "AccountLinkScreen", "PointsScreen",
-                              "GiftCodeScreen", "GuildLookupScreen", "DonationScreen", "SlimechunkViewer"}));
+                              "PostFeedScreen", "TradeBoardScreen", "GiftCodeScreen", "GuildLookupScreen",
+                              "DonationScreen", "SlimechunkViewer"}));
+        // The album and the trade board open on the user's own entries.
+        for (int i : {4, 5})
+            QVERIFY(f.stack.navigator.args.at(i).value(QStringLiteral("mine")).toBool());
         QCOMPARE(rows.at(2).toMap().value("title").toString(), QStringLiteral("アカウント連携"));
         QCOMPARE(rows.at(9).toMap().value("title").toString(), QStringLiteral("スライムチャンク"));
     }

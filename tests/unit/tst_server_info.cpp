@@ -339,23 +339,22 @@ private slots:
         QCOMPARE(labels, (QStringList{QStringLiteral("ランキング"), QStringLiteral("アルバム"),
                                       QStringLiteral("取引掲示板"), QStringLiteral("お問い合わせ"),
                                       QStringLiteral("ルール"), QStringLiteral("コマンド")}));
-        for (int i = 1; i < 3; ++i) {
-            QVERIFY(!tiles[i].toMap().value(QStringLiteral("enabled")).toBool());
-            f.screen.openTile(i);
-        }
+        for (const QVariant &t : tiles)
+            QVERIFY(t.toMap().value(QStringLiteral("enabled")).toBool());
         f.screen.openTile(-1);
         f.screen.openTile(6);
         QCOMPARE(pushed.size(), 0);
-        QVERIFY(tiles[0].toMap().value(QStringLiteral("enabled")).toBool());
-        f.screen.openTile(0);
-        f.screen.openTile(3);
-        f.screen.openTile(4);
-        f.screen.openTile(5);
-        QCOMPARE(pushed.size(), 4);
-        QCOMPARE(pushed[0][1].toString(), QStringLiteral("RankingScreen"));
-        QCOMPARE(pushed[1][1].toString(), QStringLiteral("ContactScreen"));
-        QCOMPARE(pushed[2][1].toString(), QStringLiteral("RulesScreen"));
-        QCOMPARE(pushed[3][1].toString(), QStringLiteral("CommandsScreen"));
+        for (int i = 0; i < 6; ++i)
+            f.screen.openTile(i);
+        QCOMPARE(pushed.size(), 6);
+        const QStringList screens{QStringLiteral("RankingScreen"),    QStringLiteral("PostFeedScreen"),
+                                  QStringLiteral("TradeBoardScreen"), QStringLiteral("ContactScreen"),
+                                  QStringLiteral("RulesScreen"),      QStringLiteral("CommandsScreen")};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(pushed[i][1].toString(), screens[i]);
+            // The album and the board open on everyone's entries.
+            QVERIFY(!pushed[i][2].toMap().value(QStringLiteral("mine")).toBool());
+        }
 
         f.screen.openJoinGuide();
         QCOMPARE(pushed.last()[1].toString(), QStringLiteral("JoinServerScreen"));

@@ -21,11 +21,10 @@ struct MenuTile
     const char *screen;
     bool enabled;
 };
-// Album and trade board have no screens yet: shown, but disabled.
 constexpr MenuTile tiles[] = {
     {"ランキング", "emoji_events", "RankingScreen", true},
-    {"アルバム", "photo_library", "PostFeedScreen", false},
-    {"取引掲示板", "swap_horiz", "TradeBoardScreen", false},
+    {"アルバム", "photo_library", "PostFeedScreen", true},
+    {"取引掲示板", "swap_horiz", "TradeBoardScreen", true},
     {"お問い合わせ", "mail", "ContactScreen", true},
     {"ルール", "menu_book", "RulesScreen", true},
     {"コマンド", "terminal", "CommandsScreen", true},

@@ -31,8 +31,8 @@ public:
     Q_ENUM(State)
 
     static constexpr bool chatScreenExists = true;
-    static constexpr bool tradeScreenExists = false;
-    static constexpr bool albumScreenExists = false;
+    static constexpr bool tradeScreenExists = true;
+    static constexpr bool albumScreenExists = true;
 
     explicit PlayerPopup(QObject *parent = nullptr);
 
