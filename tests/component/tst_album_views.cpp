@@ -18,6 +18,7 @@
 #include "theme/Fonts.h"
 #include "transport/TaskRunner.h"
 #include "utils/AppPaths.h"
+#include "widgets/RoundedImage.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -290,7 +291,7 @@ private slots:
         // Pictures are decoded for 160 high, the 2000×1500 photo too (at its 4:3 shape).
         QQuickItem *photo = inCard(root, 1, QStringLiteral("postPictureImage")).first();
         QTRY_COMPARE(photo->property("status").toInt(), 2);
-        const QImage decoded = photo->property("image").value<QImage>();
+        const QImage decoded = qobject_cast<RoundedImage *>(photo)->image();
         QCOMPARE(decoded.height(), 160);
         QCOMPARE(decoded.width(), 213);
         QCOMPARE(photo->width(), 213.0);
@@ -483,10 +484,8 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(requestsTo("GET", "/posts").size(), 2);
         // Only the cards near the view exist, not one per post.
-        int cards = 0;
-        for (QQuickItem *c : QuickItems::allNamed(root, QStringLiteral("postCard")))
-            cards += c->isVisible();
-        QVERIFY2(cards < 24, qPrintable(QString::number(cards)));
+        const auto cards = [root] { return QuickItems::allNamed(root, QStringLiteral("postCard")).size(); };
+        QTRY_VERIFY2(cards() < 20, qPrintable(QString::number(cards())));
 
         // F5: from the first page again.
         QTest::keyClick(view.get(), Qt::Key_F5);
@@ -533,7 +532,7 @@ private slots:
         QQuickItem *root = view->rootObject();
         QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("postEmpty")));
         QQuickItem *empty = firstVisibleNamed(root, QStringLiteral("postEmpty"));
-        QCOMPARE(empty->y(), 120.0);
+        QCOMPARE(empty->mapToItem(findNamed(root, QStringLiteral("postList")), QPointF(0, 0)).y(), 120.0);
         QCOMPARE(QuickItems::shownText(findNamed(empty, QStringLiteral("emptyStateMessage"))), text);
         QCOMPARE(findNamed(empty, QStringLiteral("emptyStateIcon"))->property("text").toString(),
                  QStringLiteral("photo_library"));
