@@ -315,14 +315,17 @@ private slots:
         // The pink reads as text on the card in every scheme of this brightness.
         for (const AppThemeDefinition &theme : AppThemes::all()) {
             const ColorScheme scheme =
-                AppThemes::build(theme, dark ? AppThemes::Brightness::Dark : AppThemes::Brightness::Light).colors;
+                AppThemes::build(theme, dark ? AppThemes::Brightness::Dark : AppThemes::Brightness::Light)
+                    .colors;
             const double r = contrast(pink, scheme.surfaceContainerLow());
             QVERIFY2(r >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(theme.id).arg(r)));
         }
 
-        QTRY_VERIFY(inCard(root, 2, QStringLiteral("postPictureImage")).last()->property("status").toInt() == 2);
+        QTRY_VERIFY(inCard(root, 2, QStringLiteral("postPictureImage")).last()->property("status").toInt()
+                    == 2);
         settle(view.get());
-        Screenshots::keep(view.get(), QStringLiteral("album-feed-") + QString::fromLatin1(QTest::currentDataTag()));
+        Screenshots::keep(view.get(),
+                          QStringLiteral("album-feed-") + QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
@@ -337,8 +340,10 @@ private slots:
                 return ScriptedAnswer::json(200, firstPage(false));
             if (r.target.endsWith("/like")) {
                 ++likes;
-                ScriptedAnswer a = refuse ? ScriptedAnswer::json(503, R"({"error": "x", "message": "いいねできませんでした"})")
-                                          : ScriptedAnswer::json(200, R"({"like_count": 7})");
+                ScriptedAnswer a =
+                    refuse
+                        ? ScriptedAnswer::json(503, R"({"error": "x", "message": "いいねできませんでした"})")
+                        : ScriptedAnswer::json(200, R"({"like_count": 7})");
                 a.held = true;
                 return a;
             }
@@ -356,7 +361,8 @@ private slots:
         // At once, before the backend has answered.
         QTRY_COMPARE(QuickItems::shownText(count), QStringLiteral("1"));
         QCOMPARE(heart->property("iconName").toString(), QStringLiteral("favorite"));
-        QVERIFY(heart->property("iconColor").value<QColor>() != ActiveTheme::instance()->colors().onSurfaceVariant());
+        QVERIFY(heart->property("iconColor").value<QColor>()
+                != ActiveTheme::instance()->colors().onSurfaceVariant());
         QTRY_COMPARE(likes, 1);
         QCOMPARE(requestsTo("POST", "/posts/1/like").size(), 1);
         _stack->server.releaseHeld();
@@ -460,9 +466,10 @@ private slots:
                 QByteArrayList posts;
                 for (int id = 10; id < 30; ++id)
                     posts << QByteArray(R"({"id": )") + QByteArray::number(id)
-                                 + R"(, "author_mc_name": "Alex", "body": "ページ2の投稿 )" + QByteArray::number(id)
-                                 + R"("})";
-                return ScriptedAnswer::json(200, R"({"has_next": false, "posts": [)" + posts.join(',') + "]}");
+                                 + R"(, "author_mc_name": "Alex", "body": "ページ2の投稿 )"
+                                 + QByteArray::number(id) + R"("})";
+                return ScriptedAnswer::json(200,
+                                            R"({"has_next": false, "posts": [)" + posts.join(',') + "]}");
             }
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "x"})");
         };
@@ -509,8 +516,10 @@ private slots:
         QTest::newRow("mine") << true << QString() << "アルバム（自分の投稿）"
                               << "まだ投稿していません。最初の投稿をしてみましょう！" << true
                               << QByteArray("/posts?page=1&mine=1");
-        QTest::newRow("one player") << false << "Alex" << "アルバム（Alexの投稿）" << "まだ投稿がありません。"
-                                    << false << QByteArray("/posts?page=1&mc_name=Alex");
+        QTest::newRow("one player") << false << "Alex"
+                                    << "アルバム（Alexの投稿）"
+                                    << "まだ投稿がありません。" << false
+                                    << QByteArray("/posts?page=1&mc_name=Alex");
     }
     void emptyModes()
     {
@@ -558,9 +567,10 @@ private slots:
                 return ScriptedAnswer::json(200, R"({"id": 99})");
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "x"})");
         };
-        auto view = QuickViews::showDocument("import QtQuick\nimport Zelora\nItem { PostFeedScreen { anchors.fill: "
-                                             "parent } DialogHost {} SnackBarHost {} }\n",
-                                             QSize(1000, 800), QQuickView::SizeRootObjectToView);
+        auto view =
+            QuickViews::showDocument("import QtQuick\nimport Zelora\nItem { PostFeedScreen { anchors.fill: "
+                                     "parent } DialogHost {} SnackBarHost {} }\n",
+                                     QSize(1000, 800), QQuickView::SizeRootObjectToView);
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
         QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("postCard")));
@@ -619,9 +629,9 @@ private slots:
         const QString notes = _files.filePath(QStringLiteral("notes.txt"));
         QFile(notes).open(QIODevice::WriteOnly);
         int added = 0;
-        QVERIFY(QMetaObject::invokeMethod(controller, "addImages", Q_RETURN_ARG(int, added),
-                                          Q_ARG(QList<QUrl>, (QList<QUrl>{QUrl::fromLocalFile(notes),
-                                                                          QUrl::fromLocalFile(c)}))));
+        QVERIFY(QMetaObject::invokeMethod(
+            controller, "addImages", Q_RETURN_ARG(int, added),
+            Q_ARG(QList<QUrl>, (QList<QUrl>{QUrl::fromLocalFile(notes), QUrl::fromLocalFile(c)}))));
         QCOMPARE(added, 1);
         QCOMPARE(_stack->bar(),
                  QStringLiteral("追加できるのはパソコン内の画像ファイル（JPG・PNG・WebP）だけです"));
@@ -642,7 +652,8 @@ private slots:
         QCOMPARE(body.count("name=\"images[]\""), 4);
         qsizetype at = 0;
         for (const char *name : {"a.png", "pasted-1.png", "c.webp", "c.webp"}) {
-            const qsizetype part = body.indexOf(QByteArray("name=\"images[]\"; filename=\"") + name + '"', at);
+            const qsizetype part =
+                body.indexOf(QByteArray("name=\"images[]\"; filename=\"") + name + '"', at);
             QVERIFY2(part > at, name);
             at = part + 1;
         }

@@ -20,8 +20,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QMimeData>
 #include <QJsonDocument>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -858,22 +858,23 @@ private slots:
     // Dropped files: local pictures only (by extension, any case), in order, up to four.
     void composerDrops_data()
     {
-        QTest::addColumn<int>("already");      // pictures chosen before the drop
+        QTest::addColumn<int>("already");         // pictures chosen before the drop
         QTest::addColumn<QStringList>("dropped"); // file names; "http:" or "missing:" prefixes
         QTest::addColumn<QStringList>("added");
         QTest::addColumn<QString>("notice");
-        const QString notPicture = QStringLiteral("追加できるのはパソコン内の画像ファイル（JPG・PNG・WebP）だけです");
+        const QString notPicture =
+            QStringLiteral("追加できるのはパソコン内の画像ファイル（JPG・PNG・WebP）だけです");
         const QString tooMany = QStringLiteral("画像は4枚までです");
         QTest::newRow("pictures in order") << 0 << QStringList{"b.PNG", "a.jpeg", "c.Jpg"}
                                            << QStringList{"b.PNG", "a.jpeg", "c.Jpg"} << QString();
         QTest::newRow("other types refused") << 0 << QStringList{"doc.pdf", "a.webp", "anim.gif", "noext"}
                                              << QStringList{"a.webp"} << notPicture;
-        QTest::newRow("web address refused") << 1 << QStringList{"http:a.png", "b.png"}
-                                             << QStringList{"b.png"} << notPicture;
-        QTest::newRow("missing file refused") << 0 << QStringList{"missing:gone.png"} << QStringList{}
-                                              << notPicture;
-        QTest::newRow("over the limit") << 2 << QStringList{"a.png", "b.png", "c.png"}
-                                        << QStringList{"a.png", "b.png"} << tooMany;
+        QTest::newRow("web address refused")
+            << 1 << QStringList{"http:a.png", "b.png"} << QStringList{"b.png"} << notPicture;
+        QTest::newRow("missing file refused")
+            << 0 << QStringList{"missing:gone.png"} << QStringList{} << notPicture;
+        QTest::newRow("over the limit")
+            << 2 << QStringList{"a.png", "b.png", "c.png"} << QStringList{"a.png", "b.png"} << tooMany;
         QTest::newRow("both") << 3 << QStringList{"x.txt", "a.png", "b.png"} << QStringList{"a.png"}
                               << notPicture + QStringLiteral("。") + tooMany;
     }
@@ -950,7 +951,8 @@ private slots:
             copied.setUrls({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1])});
             QVERIFY(composer.paste(&copied));
             QCOMPARE(composer.images().last(), files[0]);
-            QCOMPARE(_stack->bar(), QStringLiteral("追加できるのはパソコン内の画像ファイル（JPG・PNG・WebP）だけです"));
+            QCOMPARE(_stack->bar(),
+                     QStringLiteral("追加できるのはパソコン内の画像ファイル（JPG・PNG・WebP）だけです"));
             QMimeData link;
             link.setUrls({QUrl(QStringLiteral("https://example.org/a.png"))});
             QVERIFY(!composer.paste(&link));

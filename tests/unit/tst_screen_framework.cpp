@@ -646,13 +646,14 @@ private slots:
         QTest::addColumn<QSize>("full");
         QTest::addColumn<QSize>("cover");
         QTest::addColumn<QSize>("decoded");
-        QTest::newRow("jpeg landscape") << QByteArray("JPEG") << QSize(2000, 1500) << QSize(160, 160)
-                                        << QSize(213, 160);
-        QTest::newRow("png portrait") << QByteArray("PNG") << QSize(900, 1600) << QSize(320, 320)
-                                      << QSize(320, 569);
-        QTest::newRow("smaller than asked") << QByteArray("PNG") << QSize(100, 80) << QSize(160, 160)
-                                            << QSize(100, 80);
-        QTest::newRow("no size asked") << QByteArray("JPEG") << QSize(1200, 900) << QSize() << QSize(1200, 900);
+        QTest::newRow("jpeg landscape")
+            << QByteArray("JPEG") << QSize(2000, 1500) << QSize(160, 160) << QSize(213, 160);
+        QTest::newRow("png portrait")
+            << QByteArray("PNG") << QSize(900, 1600) << QSize(320, 320) << QSize(320, 569);
+        QTest::newRow("smaller than asked")
+            << QByteArray("PNG") << QSize(100, 80) << QSize(160, 160) << QSize(100, 80);
+        QTest::newRow("no size asked")
+            << QByteArray("JPEG") << QSize(1200, 900) << QSize() << QSize(1200, 900);
     }
     void cacheDecodesAtTheShownSize()
     {

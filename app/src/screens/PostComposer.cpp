@@ -82,7 +82,8 @@ QCoro::Task<> PostComposer::_pickImage()
     QPointer<PostComposer> self(this);
     const QStringList extensions = pictureExtensions();
     try {
-        const QStringList files = co_await FileSelector::instance()->openFiles(QStringLiteral("画像"), extensions, true);
+        const QStringList files =
+            co_await FileSelector::instance()->openFiles(QStringLiteral("画像"), extensions, true);
         if (!self || files.isEmpty())
             co_return;
         // Counted again: the limit holds even if pictures arrived while the dialog was open.
@@ -157,7 +158,8 @@ bool PostComposer::paste(const QMimeData *data)
     if (!_pasted) {
         _pasted = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zlr-post-XXXXXX"));
         if (!_pasted->isValid()) {
-            debugLog(QStringLiteral("[PostComposer] no folder for pasted pictures: ") + _pasted->errorString());
+            debugLog(QStringLiteral("[PostComposer] no folder for pasted pictures: ")
+                     + _pasted->errorString());
             _pasted.reset();
         }
     }

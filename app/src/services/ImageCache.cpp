@@ -3,8 +3,8 @@
 #include "services/ApiExceptions.h"
 #include "utils/DebugLog.h"
 
-#include <QCoroNetworkReply>
 #include <QBuffer>
+#include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>

@@ -12,7 +12,8 @@ void FullscreenImageViewer::show(const QObject *context, const QStringList &imag
 {
     if (context == nullptr || imageUrls.isEmpty())
         return;
-    QVariantMap args{{QStringLiteral("imageUrls"), imageUrls}, {QStringLiteral("initialIndex"), initialIndex}};
+    QVariantMap args{{QStringLiteral("imageUrls"), imageUrls},
+                     {QStringLiteral("initialIndex"), initialIndex}};
     if (!cache.isEmpty())
         args.insert(QStringLiteral("cache"), cache);
     Navigator::instance()->open(QString::fromLatin1(screenName), args);
