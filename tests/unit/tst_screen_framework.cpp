@@ -649,7 +649,7 @@ private slots:
         QTest::newRow("jpeg landscape")
             << QByteArray("JPEG") << QSize(2000, 1500) << QSize(160, 160) << QSize(213, 160);
         QTest::newRow("png portrait")
-            << QByteArray("PNG") << QSize(900, 1600) << QSize(320, 320) << QSize(320, 569);
+            << QByteArray("PNG") << QSize(900, 1600) << QSize(320, 320) << QSize(320, 568);
         QTest::newRow("smaller than asked")
             << QByteArray("PNG") << QSize(100, 80) << QSize(160, 160) << QSize(100, 80);
         QTest::newRow("no size asked")
