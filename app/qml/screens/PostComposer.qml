@@ -19,6 +19,7 @@ Item {
         if (!controller.submitting)
             controller.submit(text.text)
     }
+    function focusText() { text.area.forceActiveFocus() }
     // Enter where no control takes it does nothing: posting is a deliberate Ctrl+Enter.
     function acceptDefault() {}
 
@@ -55,7 +56,8 @@ Item {
             maximumLength: 1000
             pasteHandler: function() { return controller.pasteImage() }
             onSubmitted: form.post()
-            Component.onCompleted: text.area.forceActiveFocus()
+            // After the dialog frame has opened and taken the keyboard itself.
+            Component.onCompleted: Qt.callLater(form.focusText)
         }
 
         Flow {

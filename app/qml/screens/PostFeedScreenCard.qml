@@ -26,7 +26,7 @@ Item {
     // Pink that reads at 4.5:1 on the card: a deeper one on light cards, a lighter one on dark.
     readonly property color pink: Theme.dark ? "#F06292" : "#C2185B"
 
-    implicitHeight: card.height + 0
+    implicitHeight: card.height
     height: implicitHeight
 
     AppCard {
