@@ -113,6 +113,19 @@ QList<QQuickItem *> inCard(QQuickItem *root, int index, const QString &name)
     return out;
 }
 
+// The first page: text only (own, unliked), one picture (unlinked author, liked, a bare date),
+// two pictures, four pictures. %1: has_next; %2 to %5: picture addresses.
+const char kFirstPage[] = R"({"has_next": %1, "posts": [
+            {"id": 1, "can_delete": true, "author_mc_name": "Steve", "author_mc_uuid": "0001",
+             "body": "今日は村の交易所を建てました。", "image_urls": [], "like_count": 0,
+             "liked_by_me": false, "created_at": "2025-04-01T09:30:00Z"},
+            {"id": 2, "author_mc_name": null, "author_mc_uuid": null, "body": null,
+             "image_urls": ["%2"], "like_count": 5, "liked_by_me": true, "created_at": "2025-04-01"},
+            {"id": 3, "author_mc_name": "Alex", "author_mc_uuid": "0002", "body": "夕焼けの海",
+             "image_urls": ["%3", "%4"], "like_count": 2, "created_at": "2025-03-30T18:05:59Z"},
+            {"id": 4, "author_mc_name": "Alex", "author_mc_uuid": "0002", "body": "",
+             "image_urls": ["%5", "%3", "%4", "%2"], "like_count": 12, "created_at": "2025-03-29T07:00:00Z"}]})";
+
 } // namespace
 
 class TestAlbumViews : public QObject
@@ -132,20 +145,9 @@ class TestAlbumViews : public QObject
     {
         return _stack->server.baseUrl() + QStringLiteral("/img/") + QString::fromLatin1(name);
     }
-    // The first page: text only (own, unliked), one picture (unlinked author, liked, a bare
-    // date), two pictures, four pictures.
     QByteArray firstPage(bool hasNext) const
     {
-        return QStringLiteral(R"({"has_next": %1, "posts": [
-            {"id": 1, "can_delete": true, "author_mc_name": "Steve", "author_mc_uuid": "0001",
-             "body": "今日は村の交易所を建てました。", "image_urls": [], "like_count": 0,
-             "liked_by_me": false, "created_at": "2025-04-01T09:30:00Z"},
-            {"id": 2, "author_mc_name": null, "author_mc_uuid": null, "body": null,
-             "image_urls": ["%2"], "like_count": 5, "liked_by_me": true, "created_at": "2025-04-01"},
-            {"id": 3, "author_mc_name": "Alex", "author_mc_uuid": "0002", "body": "夕焼けの海",
-             "image_urls": ["%3", "%4"], "like_count": 2, "created_at": "2025-03-30T18:05:59Z"},
-            {"id": 4, "author_mc_name": "Alex", "author_mc_uuid": "0002", "body": "",
-             "image_urls": ["%5", "%3", "%4", "%2"], "like_count": 12, "created_at": "2025-03-29T07:00:00Z"}]})")
+        return QString::fromUtf8(kFirstPage)
             .arg(hasNext ? QStringLiteral("true") : QStringLiteral("false"), img("big.jpg"), img("wide.png"),
                  img("tall.png"), img("square.png"))
             .toUtf8();
@@ -463,13 +465,15 @@ private slots:
             if (r.target.startsWith("/posts?page=1"))
                 return ScriptedAnswer::json(200, firstPage(true));
             if (r.target.startsWith("/posts?page=2")) {
-                QByteArrayList posts;
+                // Plain strings: braces left open inside raw strings confuse moc.
+                QStringList posts;
                 for (int id = 10; id < 30; ++id)
-                    posts << QByteArray(R"({"id": )") + QByteArray::number(id)
-                                 + R"(, "author_mc_name": "Alex", "body": "ページ2の投稿 )"
-                                 + QByteArray::number(id) + R"("})";
-                return ScriptedAnswer::json(200,
-                                            R"({"has_next": false, "posts": [)" + posts.join(',') + "]}");
+                    posts << QStringLiteral(
+                                 "{\"id\": %1, \"author_mc_name\": \"Alex\", \"body\": \"ページ2の投稿 %1\"}")
+                                 .arg(id);
+                return ScriptedAnswer::json(
+                    200,
+                    QStringLiteral("{\"has_next\": false, \"posts\": [%1]}").arg(posts.join(',')).toUtf8());
             }
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "x"})");
         };
@@ -542,6 +546,13 @@ private slots:
         QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("postEmpty")));
         QQuickItem *empty = firstVisibleNamed(root, QStringLiteral("postEmpty"));
         QCOMPARE(empty->mapToItem(findNamed(root, QStringLiteral("postList")), QPointF(0, 0)).y(), 120.0);
+        // Pulling down on it loads again.
+        const QPoint from = empty->mapToScene(QPointF(empty->width() / 2, 10)).toPoint();
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+        for (int dy = 10; dy <= 200; dy += 10)
+            QTest::mouseMove(view.get(), from + QPoint(0, dy), 10);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, from + QPoint(0, 200));
+        QTRY_COMPARE(requestsTo("GET", "/posts").size(), 2);
         QCOMPARE(QuickItems::shownText(findNamed(empty, QStringLiteral("emptyStateMessage"))), text);
         QCOMPARE(findNamed(empty, QStringLiteral("emptyStateIcon"))->property("text").toString(),
                  QStringLiteral("photo_library"));
@@ -574,6 +585,7 @@ private slots:
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
         QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("postCard")));
+        settle(view.get());
         click(view.get(), firstVisibleNamed(root, QStringLiteral("postCompose")));
         QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("PostComposer"));
         QQuickItem *slot = nullptr;
@@ -664,6 +676,7 @@ private slots:
         QVERIFY(QFile::exists(a));
 
         // Escape closes a new form without posting.
+        QTest::qWait(300); // the closing transition of the dialog frame
         click(view.get(), firstVisibleNamed(root, QStringLiteral("postCompose")));
         QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("PostComposer"));
         QTRY_VERIFY(firstVisibleNamed(view->contentItem(), QStringLiteral("composerText")));

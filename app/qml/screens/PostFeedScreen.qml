@@ -41,17 +41,15 @@ Item {
             onDeleteClicked: function(id) { controller.deletePost(id) }
             onAuthorClicked: function(name) { controller.openPlayer(name) }
             onPictureClicked: function(id, index) { controller.openPicture(id, index) }
+        }
 
-            // Inside the list, so that pulling it down works on the empty state too.
-            EmptyState {
-                objectName: "postEmpty"
-                // 120 below the top of the list, whatever its top margin.
-                y: 120 - list.topMargin
-                width: list.width
-                visible: !controller.showsList
-                icon: "photo_library"
-                message: controller.emptyText
-            }
+        // Over the list, which still takes the drags through it: pulling down works here too.
+        EmptyState {
+            objectName: "postEmpty"
+            anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 120 }
+            visible: !controller.showsList
+            icon: "photo_library"
+            message: controller.emptyText
         }
 
         AppBusyIndicator {

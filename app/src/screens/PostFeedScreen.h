@@ -20,8 +20,6 @@ class PostFeedScreen : public QObject
     Q_PROPERTY(QString mcName READ mcName WRITE setMcName NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
-    // A card's player head: the player pop-up, not for an unlinked author.
-    Q_INVOKABLE void openPlayer(const QString &name);
     // The compose button: not on one player's posts.
     Q_PROPERTY(bool canCompose READ canCompose NOTIFY changed)
     // Rows keyed by the post id: {key, id, canDelete, authorName (null when unlinked),
@@ -66,6 +64,8 @@ public:
     Q_INVOKABLE void deletePost(qint64 postId);
     // The compose button: the form, then a refresh after a successful post.
     Q_INVOKABLE void openComposer();
+    // A card's player head: the player pop-up, not for an unlinked author.
+    Q_INVOKABLE void openPlayer(const QString &name);
     // A card's picture: the full-screen viewer on all of the post's pictures, from `index`.
     Q_INVOKABLE void openPicture(qint64 postId, int index);
 
