@@ -19,7 +19,11 @@ Item {
         if (!controller.submitting)
             controller.submit(text.text)
     }
-    function focusText() { text.area.forceActiveFocus() }
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: text.area.forceActiveFocus()
+    }
     // Enter where no control takes it does nothing: posting is a deliberate Ctrl+Enter.
     function acceptDefault() {}
 
@@ -29,7 +33,7 @@ Item {
     }
     // While the text field has the keyboard it asks through its paste handler instead.
     Shortcut {
-        sequences: [StandardKey.Paste]
+        sequences: ["Ctrl+V", "Shift+Ins"]
         onActivated: controller.pasteImage()
     }
 
@@ -57,7 +61,7 @@ Item {
             pasteHandler: function() { return controller.pasteImage() }
             onSubmitted: form.post()
             // After the dialog frame has opened and taken the keyboard itself.
-            Component.onCompleted: Qt.callLater(form.focusText)
+            Component.onCompleted: focusLater.start()
         }
 
         Flow {
@@ -65,44 +69,14 @@ Item {
             objectName: "composerPictures"
             Layout.fillWidth: true
             spacing: 8
+            enabled: !controller.submitting
 
             Repeater {
                 model: controller.imageSources
-                delegate: Item {
-                    id: thumb
-                    required property int index
-                    required property url modelData
-                    objectName: "composerThumb"
-                    width: 64
-                    height: 64
-
-                    RoundedImage {
-                        objectName: "composerThumbImage"
-                        anchors.fill: parent
-                        radius: 8
-                        decodeSize: Math.round(64 * form.pixelRatio)
-                        source: thumb.modelData
-                    }
-                    Rectangle {
-                        anchors { right: parent.right; top: parent.top; margins: 2 }
-                        width: 24
-                        height: 24
-                        radius: 12
-                        color: "#99000000"
-                        IconButton {
-                            objectName: "composerRemove"
-                            anchors.fill: parent
-                            implicitWidth: 24
-                            implicitHeight: 24
-                            padding: 2
-                            iconName: "close"
-                            iconSize: 16
-                            iconColor: "white"
-                            toolTip: "この写真を外す"
-                            enabled: !controller.submitting
-                            onClicked: controller.removeImage(thumb.index)
-                        }
-                    }
+                delegate: PostComposerThumbnail {}
+                onItemAdded: function(index, item) {
+                    item.decodeSize = Math.round(64 * form.pixelRatio)
+                    item.removeClicked.connect(controller.removeImage)
                 }
             }
 
@@ -118,14 +92,13 @@ Item {
                     text: "add_photo_alternate"
                     font.family: "Material Icons Outlined"
                     font.pixelSize: 28
-                    color: controller.submitting ? Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.38)
-                                                 : Theme.colors.primary
+                    color: pictures.enabled ? Theme.colors.primary
+                                            : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.38)
                 }
                 ClickableArea {
                     objectName: "composerAddPicture"
                     radius: 8
                     toolTip: "写真を追加（最大4枚）"
-                    enabled: !controller.submitting
                     onClicked: controller.pickImage()
                 }
             }

@@ -21,10 +21,21 @@ Item {
 
     readonly property bool liked: entry.likedByMe === true
     readonly property bool linked: entry.authorName !== null && entry.authorName !== undefined
-    readonly property var pictures: entry.imageUrls || []
+    // Replaced only when the addresses change: a like updates the entry, and the pictures must
+    // not be made (and decoded) again for it.
+    property var pictures: []
+    function syncPictures() {
+        const urls = row.entry.imageUrls || []
+        if (JSON.stringify(urls) !== JSON.stringify(row.pictures))
+            row.pictures = urls
+    }
+    onEntryChanged: syncPictures()
+    Component.onCompleted: syncPictures()
     readonly property real pixelRatio: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
     // Pink that reads at 4.5:1 on the card: a deeper one on light cards, a lighter one on dark.
     readonly property color pink: Theme.dark ? "#F06292" : "#C2185B"
+
+    function openPicture(index) { row.pictureClicked(row.entry.id, index) }
 
     implicitHeight: card.height
     height: implicitHeight
@@ -130,46 +141,15 @@ Item {
                     id: pictureRow
                     spacing: 8
                     Repeater {
-                        model: row.pictures
-                        delegate: Item {
-                            id: picture
-                            required property int index
-                            required property string modelData
-                            objectName: "postPicture"
-                            height: 160
-                            // At its own shape, within reason; anything wider or narrower is cropped.
-                            width: Math.round(Math.max(120, Math.min(284, 160 * (image.aspectRatio > 0 ? image.aspectRatio : 1))))
-
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: 12
-                                visible: image.status !== RoundedImage.Ready
-                                color: Theme.colors.surfaceContainerHighest
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: image.status === RoundedImage.Error ? "broken_image" : "image"
-                                    font.family: "Material Icons Outlined"
-                                    font.pixelSize: 32
-                                    color: Theme.colors.onSurfaceVariant
-                                }
-                            }
-                            RoundedImage {
-                                id: image
-                                objectName: "postPictureImage"
-                                anchors.fill: parent
-                                radius: 12
-                                cache: row.imageCache
-                                // Decoded to cover the shown height only, never at full size.
-                                decodeSize: Math.round(160 * row.pixelRatio)
-                                source: picture.modelData
-                            }
-                            ClickableArea {
-                                objectName: "postPictureButton"
-                                radius: 12
-                                text: "画像 " + (picture.index + 1) + " / " + row.pictures.length
-                                onClicked: row.pictureClicked(row.entry.id, picture.index)
-                                onActiveFocusChanged: if (activeFocus) strip.reveal(picture)
-                            }
+                        // Everything a picture needs travels in its entry.
+                        model: row.pictures.map(function(url) {
+                            return { url: url, cache: row.imageCache, count: row.pictures.length,
+                                     decodeSize: Math.round(160 * row.pixelRatio) }
+                        })
+                        delegate: PostFeedScreenPicture {}
+                        onItemAdded: function(index, item) {
+                            item.activated.connect(row.openPicture)
+                            item.focused.connect(strip.reveal)
                         }
                     }
                 }

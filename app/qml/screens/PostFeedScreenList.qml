@@ -34,8 +34,14 @@ ListView {
             list.moreRequested()
     }
     onContentYChanged: list.loadIfNearEnd()
-    onContentHeightChanged: Qt.callLater(list.loadIfNearEnd)
-    onHeightChanged: Qt.callLater(list.loadIfNearEnd)
+    onContentHeightChanged: checkLater.restart()
+    onHeightChanged: checkLater.restart()
+    // Once the layout has settled.
+    Timer {
+        id: checkLater
+        interval: 0
+        onTriggered: list.loadIfNearEnd()
+    }
 
     delegate: PostFeedScreenCard {
         id: card
