@@ -285,7 +285,6 @@ private slots:
         const QList<QQuickItem *> two = inCard(root, 2, QStringLiteral("postPicture"));
         QCOMPARE(two.size(), 2);
         QCOMPARE(two[0]->height(), 160.0);
-        QCOMPARE(two[1]->x() - two[0]->x() - two[0]->width(), 8.0);
         // The unlinked author's head does nothing; a linked one is a button.
         QVERIFY(!inCard(root, 1, QStringLiteral("postHead")).first()->property("tappable").toBool());
         QVERIFY(inCard(root, 0, QStringLiteral("postHead")).first()->property("tappable").toBool());
@@ -323,9 +322,14 @@ private slots:
             QVERIFY2(r >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(theme.id).arg(r)));
         }
 
-        QTRY_VERIFY(inCard(root, 2, QStringLiteral("postPictureImage")).last()->property("status").toInt()
-                    == 2);
+        for (QQuickItem *image : inCard(root, 2, QStringLiteral("postPictureImage")))
+            QTRY_COMPARE(image->property("status").toInt(), 2);
         settle(view.get());
+        // Once both have their shapes: 8 between them, the wide one at most 284, the tall one at
+        // least 120.
+        QCOMPARE(two[1]->x() - two[0]->x() - two[0]->width(), 8.0);
+        QCOMPARE(two[0]->width(), 284.0);
+        QCOMPARE(two[1]->width(), 120.0);
         Screenshots::keep(view.get(),
                           QStringLiteral("album-feed-") + QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
@@ -559,7 +563,7 @@ private slots:
         QVERIFY(visibleTexts(root).contains(title));
         QCOMPARE(bool(firstVisibleNamed(root, QStringLiteral("postCompose"))), compose);
         QCOMPARE(requestsTo("GET", "/posts").first().target, query);
-        QVERIFY(!firstVisibleNamed(root, QStringLiteral("postFirstLoading")));
+        QTRY_VERIFY(!firstVisibleNamed(root, QStringLiteral("postFirstLoading")));
         if (mine)
             Screenshots::keep(view.get(), QStringLiteral("album-empty-mine"));
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
