@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -332,6 +333,14 @@ private slots:
         QCOMPARE(two[1]->width(), 120.0);
         Screenshots::keep(view.get(),
                           QStringLiteral("album-feed-") + QString::fromLatin1(QTest::currentDataTag()));
+        // The wheel over a picture strip scrolls the feed, also where the strip scrolls sideways.
+        QQuickItem *list = findNamed(root, QStringLiteral("postList"));
+        const qreal before = list->property("contentY").toReal();
+        const QPointF over = two[0]->mapToScene(QPointF(20, 80));
+        QWheelEvent wheel(over, view->mapToGlobal(over.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(view.get(), &wheel);
+        QTRY_VERIFY(list->property("contentY").toReal() > before);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
