@@ -15,8 +15,13 @@
 #include "transport/TaskRunner.h"
 #include "utils/JsonReader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonDocument>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -45,17 +50,35 @@ QByteArray pathOf(const ScriptedRequest &r)
     return r.target.split('?').first();
 }
 
-// Hands out the queued paths one question at a time; an empty path is a cancel.
+// Hands out the queued answers one question at a time: paths joined by '|' (several chosen at
+// once); an empty answer is a cancel. Records what each question asked for.
 class ScriptedFileSelector : public FileSelector
 {
 public:
     QStringList queue;
-    QCoro::Task<QStringList> openFiles(QString, QStringList, bool) override
+    QStringList filters;
+    QList<bool> multiples;
+    QCoro::Task<QStringList> openFiles(QString label, QStringList extensions, bool multiple) override
     {
+        filters << nameFilter(label, extensions);
+        multiples << multiple;
         const QString next = queue.isEmpty() ? QString() : queue.takeFirst();
-        co_return next.isEmpty() ? QStringList() : QStringList{next};
+        co_return next.isEmpty() ? QStringList() : next.split(QLatin1Char('|'));
     }
 };
+
+// Small files named `names` in `dir` (their content is their name); their paths.
+QStringList makeFiles(const QTemporaryDir &dir, const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names) {
+        paths << dir.filePath(name);
+        QFile f(paths.last());
+        if (f.open(QIODevice::WriteOnly))
+            f.write(name.toUtf8());
+    }
+    return paths;
+}
 
 constexpr int mostLikes = std::numeric_limits<int>::max();
 
@@ -810,6 +833,141 @@ private slots:
         QCOMPARE(post.body.count("name=\"images[]\""), 3);
         QTRY_COMPARE(feed.posts().size(), 1);
         QCOMPARE(queryItems(last()), QStringList{"page=1"});
+    }
+
+    // The file dialog offers pictures, several at once; they are added in order while they fit.
+    void composerPicksSeveral()
+    {
+        QTemporaryDir dir;
+        const QStringList paths = makeFiles(dir, {"1.png", "2.jpg", "3.webp", "4.jpeg", "5.png"});
+        PostComposer composer;
+        _files->queue = QStringList{paths.mid(0, 3).join('|'), paths.mid(3).join('|')};
+        (void)runTask(done(composer._pickImage()));
+        QCOMPARE(composer.images(), paths.mid(0, 3));
+        QCOMPARE(_files->filters.first(), QStringLiteral("画像 (*.jpg *.jpeg *.png *.webp)"));
+        QCOMPARE(_files->multiples.first(), true);
+        QCOMPARE(_stack->bar(), QString());
+        // Two more chosen, one place left: the first of them is taken, the rest refused.
+        (void)runTask(done(composer._pickImage()));
+        QCOMPARE(composer.images(), paths.mid(0, 4));
+        QCOMPARE(_stack->bar(), QStringLiteral("画像は4枚までです"));
+        QCOMPARE(composer.imageSources().last(), QUrl::fromLocalFile(paths[3]));
+        QVERIFY(!composer.canAddImage());
+    }
+
+    // Dropped files: local pictures only (by extension, any case), in order, up to four.
+    void composerDrops_data()
+    {
+        QTest::addColumn<int>("already");         // pictures chosen before the drop
+        QTest::addColumn<QStringList>("dropped"); // file names; "http:" or "missing:" prefixes
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("notice");
+        const QString notPicture =
+            QStringLiteral("追加できるのはパソコン内の画像ファイル（JPG・PNG・WebP）だけです");
+        const QString tooMany = QStringLiteral("画像は4枚までです");
+        QTest::newRow("pictures in order") << 0 << QStringList{"b.PNG", "a.jpeg", "c.Jpg"}
+                                           << QStringList{"b.PNG", "a.jpeg", "c.Jpg"} << QString();
+        QTest::newRow("other types refused") << 0 << QStringList{"doc.pdf", "a.webp", "anim.gif", "noext"}
+                                             << QStringList{"a.webp"} << notPicture;
+        QTest::newRow("web address refused")
+            << 1 << QStringList{"http:a.png", "b.png"} << QStringList{"b.png"} << notPicture;
+        QTest::newRow("missing file refused")
+            << 0 << QStringList{"missing:gone.png"} << QStringList{} << notPicture;
+        QTest::newRow("over the limit")
+            << 2 << QStringList{"a.png", "b.png", "c.png"} << QStringList{"a.png", "b.png"} << tooMany;
+        QTest::newRow("both") << 3 << QStringList{"x.txt", "a.png", "b.png"} << QStringList{"a.png"}
+                              << notPicture + QStringLiteral("。") + tooMany;
+    }
+    void composerDrops()
+    {
+        QFETCH(int, already);
+        QFETCH(QStringList, dropped);
+        QFETCH(QStringList, added);
+        QFETCH(QString, notice);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("before")));
+        QStringList before;
+        for (int i = 0; i < already; ++i)
+            before << makeFiles(dir, {QStringLiteral("before/%1.png").arg(i)});
+        PostComposer composer;
+        if (!before.isEmpty()) {
+            _files->queue = QStringList{before.join('|')};
+            (void)runTask(done(composer._pickImage()));
+        }
+        QList<QUrl> urls;
+        for (const QString &name : dropped) {
+            if (name.startsWith(QLatin1String("http:")))
+                urls << QUrl(QStringLiteral("https://img.example/") + name.mid(5));
+            else if (name.startsWith(QLatin1String("missing:")))
+                urls << QUrl::fromLocalFile(dir.filePath(name.mid(8)));
+            else
+                urls << QUrl::fromLocalFile(makeFiles(dir, {name}).first());
+        }
+        QStringList expected = before;
+        for (const QString &name : added)
+            expected << dir.filePath(name);
+        QCOMPARE(composer.addImages(urls), int(added.size()));
+        QCOMPARE(composer.images(), expected);
+        QCOMPARE(_stack->bar(), notice);
+    }
+
+    // Ctrl+V: a picture is kept as a PNG in the form's own folder, which goes with the form;
+    // files are taken as a drop; text alone is left to the text field.
+    void composerPastes()
+    {
+        QTemporaryDir dir;
+        const QStringList files = makeFiles(dir, {"a.png", "b.txt"});
+        QString folder;
+        {
+            PostComposer composer;
+            QMimeData text;
+            text.setText(QStringLiteral("ただの文章"));
+            QVERIFY(!composer.paste(&text));
+            QVERIFY(composer.images().isEmpty());
+            QVERIFY(composer.pasteFolder().isEmpty());
+
+            QImage shot(40, 30, QImage::Format_RGB32);
+            shot.fill(Qt::darkCyan);
+            QMimeData picture;
+            picture.setImageData(shot);
+            QVERIFY(composer.paste(&picture));
+            QVERIFY(composer.paste(&picture));
+            QCOMPARE(composer.images().size(), 2);
+            folder = composer.pasteFolder();
+            QVERIFY(!folder.isEmpty());
+            QVERIFY(composer.images()[0] != composer.images()[1]);
+            for (const QString &path : composer.images()) {
+                QCOMPARE(QFileInfo(path).absolutePath(), QDir(folder).absolutePath());
+                QCOMPARE(QImageReader(path).format(), QByteArray("png"));
+                QCOMPARE(QImage(path).size(), QSize(40, 30));
+            }
+            // Taken out again, a pasted picture is deleted at once.
+            const QString first = composer.images()[0];
+            composer.removeImage(0);
+            QVERIFY(!QFile::exists(first));
+
+            // Files on the clipboard count as dropped; an address alone is text.
+            QMimeData copied;
+            copied.setUrls({QUrl::fromLocalFile(files[0]), QUrl::fromLocalFile(files[1])});
+            QVERIFY(composer.paste(&copied));
+            QCOMPARE(composer.images().last(), files[0]);
+            QCOMPARE(_stack->bar(),
+                     QStringLiteral("追加できるのはパソコン内の画像ファイル（JPG・PNG・WebP）だけです"));
+            QMimeData link;
+            link.setUrls({QUrl(QStringLiteral("https://example.org/a.png"))});
+            QVERIFY(!composer.paste(&link));
+
+            // Full: a pasted picture is refused with the notice, and nothing is written.
+            QVERIFY(composer.paste(&picture) && composer.paste(&picture));
+            QCOMPARE(composer.images().size(), 4);
+            const int stored = int(QDir(folder).entryList(QDir::Files).size());
+            QVERIFY(composer.paste(&picture));
+            QCOMPARE(composer.images().size(), 4);
+            QCOMPARE(_stack->bar(), QStringLiteral("画像は4枚までです"));
+            QCOMPARE(int(QDir(folder).entryList(QDir::Files).size()), stored);
+        }
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(QFile::exists(files[0]));
     }
 
     void tradeComposerChecks_data()

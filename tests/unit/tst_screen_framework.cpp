@@ -638,6 +638,54 @@ private slots:
         QVERIFY(unknown.error);
     }
 
+    // Asked for the size it is shown at, a large photo is decoded no larger than needed to cover
+    // it, from the network and from the stored file alike; the file keeps the full picture.
+    void cacheDecodesAtTheShownSize_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QSize>("cover");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("jpeg landscape")
+            << QByteArray("JPEG") << QSize(2000, 1500) << QSize(160, 160) << QSize(213, 160);
+        QTest::newRow("png portrait")
+            << QByteArray("PNG") << QSize(900, 1600) << QSize(320, 320) << QSize(320, 568);
+        QTest::newRow("smaller than asked")
+            << QByteArray("PNG") << QSize(100, 80) << QSize(160, 160) << QSize(100, 80);
+        QTest::newRow("no size asked")
+            << QByteArray("JPEG") << QSize(1200, 900) << QSize() << QSize(1200, 900);
+    }
+    void cacheDecodesAtTheShownSize()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, full);
+        QFETCH(QSize, cover);
+        QFETCH(QSize, decoded);
+        QImage image(full, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, format.constData()));
+        QTemporaryDir dir;
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.setHandler([&](const ScriptedRequest &) {
+            return ScriptedAnswer{ScriptedAnswer::Kind::Respond, 200, bytes, "image/jpeg"};
+        });
+        ImageCache cache(nullptr);
+        cache.setRootDir(dir.path());
+        const QString name = QString::fromLatin1(ImageCache::postImages);
+        const QUrl url(server.baseUrl() + QStringLiteral("/photo"));
+        auto fetched = runTask(cache.load(name, url, cover));
+        QVERIFY(fetched.finished && !fetched.error);
+        QCOMPARE(fetched.value->size(), decoded);
+        auto stored = runTask(cache.load(name, url, cover));
+        QCOMPARE(stored.value->size(), decoded);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(ImageCache::decodeFile(cache.filePath(name, url)).size(), full);
+    }
+
     void cacheSourcesForViews()
     {
         const QUrl source = ImageCache::url(QStringLiteral("https://mc-heads.example/avatar/abc/64"),
@@ -649,6 +697,9 @@ private slots:
         ImageCache cache(nullptr);
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::playerHeads)).maxCount, 500);
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::playerHeads)).maxAgeDays, 30);
+        // The album's pictures: many, and seldom looked at again after a week.
+        QCOMPARE(cache.config(QString::fromLatin1(ImageCache::postImages)).maxCount, 300);
+        QCOMPARE(cache.config(QString::fromLatin1(ImageCache::postImages)).maxAgeDays, 7);
     }
 };
 

@@ -6,7 +6,8 @@ import Zelora
 // to `maxLines` lines, then scrolls; with `maximumLength` above 0, typing or pasting stops at that many characters and
 // the counter shows below. Enter starts a new line; Ctrl+Enter emits `submitted()`. With
 // `enterSubmits` Enter itself submits and Shift+Enter starts a new line; an Enter that confirms
-// an input method's conversion (Japanese) never submits.
+// an input method's conversion (Japanese) never submits. `pasteHandler`, when set, is asked
+// first on Ctrl+V (a function answering true when it took the clipboard, e.g. a picture).
 ScrollView {
     id: view
     property alias text: area.text
@@ -16,6 +17,7 @@ ScrollView {
     property int maxLines: 3
     property string accessibleName
     property bool enterSubmits: false
+    property var pasteHandler: null
     signal submitted()
     readonly property alias area: area
     readonly property real lineHeight: fontMetrics.height
@@ -50,6 +52,10 @@ ScrollView {
         Keys.onTabPressed: function(event) { area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
         Keys.onBacktabPressed: function(event) { area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); event.accepted = true }
         Keys.onPressed: function(event) {
+            if (view.pasteHandler && event.matches(StandardKey.Paste)) {
+                event.accepted = view.pasteHandler() === true
+                return
+            }
             if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
                 return
             // The input method confirms its conversion with it: no line break, no submit.

@@ -4,11 +4,13 @@ import Zelora
 
 // Full-window picture viewer: black page, one swipeable page per picture starting at
 // `initialIndex`, each fitted to the window; wheel or pinch zooms, drag pans, double-click
-// toggles zoom. The white cross (or Escape) closes it.
+// toggles zoom. The arrow keys turn the pages; the white cross (or Escape) closes it.
 Rectangle {
     id: viewer
     property var imageUrls: []
     property int initialIndex: 0
+    // The named image cache the pictures were shown from, so they are not fetched again.
+    property string cache
 
     color: "black"
     focus: true
@@ -17,6 +19,7 @@ Rectangle {
         id: controller
         imageUrls: viewer.imageUrls
         initialIndex: viewer.initialIndex
+        cache: viewer.cache
     }
 
     ListView {

@@ -9,6 +9,8 @@ ToolButton {
     property color iconColor: Theme.colors.onSurfaceVariant
     property string toolTip
     property int iconSize: 24
+    // The filled set ("Material Icons") for the few icons whose filled form means something.
+    property string iconFont: "Material Icons Outlined"
     // The icon's own colour reads on whatever the button sits on, so the ring takes it too.
     property color ringColor: iconColor
 
@@ -24,7 +26,7 @@ ToolButton {
 
     contentItem: Text {
         text: button.iconName
-        font.family: "Material Icons Outlined"
+        font.family: button.iconFont
         font.pixelSize: button.iconSize
         color: button.enabled ? button.iconColor : Qt.rgba(Theme.colors.onSurface.r, Theme.colors.onSurface.g, Theme.colors.onSurface.b, 0.38)
         horizontalAlignment: Text.AlignHCenter

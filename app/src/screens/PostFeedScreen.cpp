@@ -2,8 +2,10 @@
 
 #include "services/ApiService.h"
 #include "services/Dialogs.h"
+#include "services/ImageCache.h"
 #include "services/MessageBars.h"
 #include "utils/Detached.h"
+#include "widgets/FullscreenImageViewer.h"
 #include "widgets/PlayerPopup.h"
 
 #include <QPointer>
@@ -93,6 +95,7 @@ QCoro::Task<> PostFeedScreen::_load(bool refresh)
         co_return;
     QPointer<PostFeedScreen> self(this);
     _loading = true;
+    _refreshing = refresh || _nextPage == 1;
     if (refresh)
         _nextPage = 1;
     emit changed();
@@ -159,6 +162,22 @@ void PostFeedScreen::openPlayer(const QString &name)
 {
     if (!name.isEmpty())
         PlayerPopup::show(this, name);
+}
+
+QString PostFeedScreen::imageCache()
+{
+    return QString::fromLatin1(ImageCache::postImages);
+}
+
+void PostFeedScreen::openPicture(qint64 postId, int index)
+{
+    for (const Post &p : std::as_const(_posts)) {
+        if (p.id == postId) {
+            if (index >= 0 && index < p.imageUrls.size())
+                FullscreenImageViewer::show(this, p.imageUrls, index, imageCache());
+            return;
+        }
+    }
 }
 
 void PostFeedScreen::openComposer()

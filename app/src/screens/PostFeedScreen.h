@@ -20,14 +20,16 @@ class PostFeedScreen : public QObject
     Q_PROPERTY(QString mcName READ mcName WRITE setMcName NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
-    // A card's player head: the player pop-up, not for an unlinked author.
-    Q_INVOKABLE void openPlayer(const QString &name);
     // The compose button: not on one player's posts.
     Q_PROPERTY(bool canCompose READ canCompose NOTIFY changed)
     // Rows keyed by the post id: {key, id, canDelete, authorName (null when unlinked),
     // authorUuid, body, imageUrls, likeCount, likedByMe, timeLabel}.
     Q_PROPERTY(QAbstractItemModel *model READ model CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // The load in flight starts from the first page (the pull-to-refresh spinner shows).
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+    // The image cache the cards' pictures come from.
+    Q_PROPERTY(QString imageCache READ imageCache CONSTANT)
     Q_PROPERTY(bool hasNext READ hasNext NOTIFY changed)
     // The list shows while there are posts or a load runs; the empty state otherwise.
     Q_PROPERTY(bool showsList READ showsList NOTIFY changed)
@@ -44,6 +46,8 @@ public:
     bool canCompose() const { return !isOnePlayer(); }
     QAbstractItemModel *model() { return &_model; }
     bool loading() const { return _loading; }
+    bool refreshing() const { return _loading && _refreshing; }
+    static QString imageCache();
     bool hasNext() const { return _hasNext; }
     bool showsList() const { return !_posts.isEmpty() || _loading; }
     const QList<Post> &posts() const { return _posts; }
@@ -60,6 +64,10 @@ public:
     Q_INVOKABLE void deletePost(qint64 postId);
     // The compose button: the form, then a refresh after a successful post.
     Q_INVOKABLE void openComposer();
+    // A card's player head: the player pop-up, not for an unlinked author.
+    Q_INVOKABLE void openPlayer(const QString &name);
+    // A card's picture: the full-screen viewer on all of the post's pictures, from `index`.
+    Q_INVOKABLE void openPicture(qint64 postId, int index);
 
     QCoro::Task<> _load(bool refresh = false);
     QCoro::Task<> _toggleLike(qint64 postId);
@@ -82,5 +90,6 @@ private:
     int _nextPage = 1;
     bool _hasNext = true;
     bool _loading = false;
+    bool _refreshing = false;
     bool _started = false;
 };

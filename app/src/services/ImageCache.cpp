@@ -3,10 +3,12 @@
 #include "services/ApiExceptions.h"
 #include "utils/DebugLog.h"
 
+#include <QBuffer>
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
@@ -16,10 +18,20 @@
 
 namespace {
 
-QImage decode(const QByteArray &bytes)
+// Reads one picture; with a valid `cover` the decoder scales while reading (JPEG decodes at a
+// fraction of its size directly), keeping the aspect ratio and covering `cover`.
+QImage readImage(QImageReader &reader, QSize cover)
 {
+    if (cover.isValid() && !cover.isEmpty()) {
+        const QSize full = reader.size();
+        if (full.isValid() && (full.width() > cover.width() || full.height() > cover.height())) {
+            const QSize scaled = full.scaled(cover, Qt::KeepAspectRatioByExpanding);
+            reader.setScaledSize(scaled.boundedTo(full).expandedTo(QSize(1, 1)));
+        }
+    }
     QImage image;
-    image.loadFromData(bytes);
+    if (!reader.read(&image))
+        return QImage();
     return image;
 }
 
@@ -31,6 +43,21 @@ QImage decode(const QByteArray &bytes)
 
 } // namespace
 
+QImage ImageCache::decode(const QByteArray &bytes, QSize cover)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return readImage(reader, cover);
+}
+
+QImage ImageCache::decodeFile(const QString &path, QSize cover)
+{
+    QImageReader reader(path);
+    return readImage(reader, cover);
+}
+
 ImageCache::ImageCache(QObject *parent)
     : QObject(parent)
     , _now([] { return QDateTime::currentDateTimeUtc(); })
@@ -38,6 +65,7 @@ ImageCache::ImageCache(QObject *parent)
     _root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
     configure({QString::fromLatin1(defaultCache), 200, 7});
     configure({QString::fromLatin1(playerHeads), 500, 30});
+    configure({QString::fromLatin1(postImages), 300, 7});
     _network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
@@ -118,7 +146,7 @@ void ImageCache::evict(const QString &name)
     }
 }
 
-QCoro::Task<QImage> ImageCache::load(QString name, QUrl url)
+QCoro::Task<QImage> ImageCache::load(QString name, QUrl url, QSize cover)
 {
     const Config c = _configs.value(name);
     if (c.name.isEmpty())
@@ -132,7 +160,7 @@ QCoro::Task<QImage> ImageCache::load(QString name, QUrl url)
         const bool fresh = c.maxAgeDays <= 0 || info.lastModified().toUTC() >= _now().addDays(-c.maxAgeDays);
         QFile file(path);
         if (fresh && file.open(QIODevice::ReadOnly)) {
-            const QImage image = decode(file.readAll());
+            const QImage image = decode(file.readAll(), cover);
             file.close();
             if (!image.isNull())
                 co_return image;
@@ -155,7 +183,7 @@ QCoro::Task<QImage> ImageCache::load(QString name, QUrl url)
     const QByteArray bytes = reply->read(maxBytes + 1);
     if (bytes.size() > maxBytes)
         fail(QStringLiteral("picture too large"));
-    const QImage image = decode(bytes);
+    const QImage image = decode(bytes, cover);
     if (image.isNull())
         fail(QStringLiteral("not a picture"));
 
@@ -193,23 +221,24 @@ class CachedImageJob : public QObject
 {
     Q_OBJECT
 public:
-    CachedImageJob(QString cache, QUrl url)
+    CachedImageJob(QString cache, QUrl url, QSize cover)
         : _cache(std::move(cache))
         , _url(std::move(url))
+        , _cover(cover)
     {}
-    Q_INVOKABLE void start() { run(this, _cache, _url); }
+    Q_INVOKABLE void start() { run(this, _cache, _url, _cover); }
 
 signals:
     void done(const QImage &image, const QString &error);
 
 private:
-    static QCoro::Task<void> run(CachedImageJob *job, QString cache, QUrl url)
+    static QCoro::Task<void> run(CachedImageJob *job, QString cache, QUrl url, QSize cover)
     {
         QPointer<CachedImageJob> self(job);
         QImage image;
         QString error;
         try {
-            image = co_await ImageCache::instance()->load(cache, url);
+            image = co_await ImageCache::instance()->load(cache, url, cover);
         } catch (const AppException &e) {
             error = e.message();
         } catch (...) {
@@ -223,6 +252,7 @@ private:
 
     QString _cache;
     QUrl _url;
+    QSize _cover;
 };
 
 class CachedImageResponse : public QQuickImageResponse
@@ -268,7 +298,9 @@ QQuickImageResponse *CachedImageProvider::requestImageResponse(const QString &id
     const qsizetype slash = id.indexOf(QLatin1Char('/'));
     const QString cache = slash > 0 ? id.left(slash) : QString();
     const QUrl url = QUrl::fromEncoded(QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8()).toUtf8());
-    auto *job = new CachedImageJob(cache, url);
+    // A requested size decodes no larger than needed; the response then fits it exactly.
+    const QSize cover = requestedSize.width() > 0 && requestedSize.height() > 0 ? requestedSize : QSize();
+    auto *job = new CachedImageJob(cache, url, cover);
     QObject::connect(job, &CachedImageJob::done, response, &CachedImageResponse::finish);
     // The cache and its network live on the UI thread; this may be called from a loader thread.
     QThread *ui = ImageCache::instance()->thread();

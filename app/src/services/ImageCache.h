@@ -31,6 +31,8 @@ public:
     };
     static constexpr const char *defaultCache = "zlr_images";
     static constexpr const char *playerHeads = "zlr_player_heads";
+    // The photo album's pictures: many per page, seldom looked at again after a week.
+    static constexpr const char *postImages = "zlr_post_images";
     static constexpr const char *providerId = "cached";
     static constexpr int transferTimeoutMs = 30000;
     static constexpr qint64 maxBytes = 20 * 1024 * 1024;
@@ -50,8 +52,14 @@ public:
     void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
 
     // The picture at `url` from cache `name`, downloading it when missing, too old or broken.
+    // With a valid `cover`, it is decoded straight at the smallest size that still covers
+    // `cover` (never larger than stored), so a big photo shown small never exists in full.
     // Throws AppException (NetworkException) when it cannot be fetched or is not a picture.
-    QCoro::Task<QImage> load(QString name, QUrl url);
+    QCoro::Task<QImage> load(QString name, QUrl url, QSize cover = QSize());
+    // `bytes` decoded as load() does; a null image when they are not a picture.
+    static QImage decode(const QByteArray &bytes, QSize cover = QSize());
+    // The file at `path` decoded the same way.
+    static QImage decodeFile(const QString &path, QSize cover = QSize());
     // Drops files over the cache's limits.
     void evict(const QString &name);
     // Number of pictures stored in cache `name`.

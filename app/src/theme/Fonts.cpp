@@ -16,8 +16,8 @@ bool Fonts::load()
     // Plain files, not resources: Qt then hands the path to the font engine, which reads only
     // the glyphs it draws, instead of copying every font into memory (about 15 MB less at start).
     const QDir dir(AppPaths::assetsDir() + QStringLiteral("/fonts"));
-    for (const char *file :
-         {"ZenMaruGothic-Regular.ttf", "ZenMaruGothic-Bold.ttf", "MaterialIconsOutlined-Regular.ttf"}) {
+    for (const char *file : {"ZenMaruGothic-Regular.ttf", "ZenMaruGothic-Bold.ttf",
+                             "MaterialIconsOutlined-Regular.ttf", "MaterialIcons-Regular.ttf"}) {
         const int id = QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(file)));
         if (id < 0) {
             debugLog(QStringLiteral("[Fonts] フォント読み込み失敗: ") + QString::fromLatin1(file));

@@ -7,13 +7,24 @@ FullscreenImageViewer::FullscreenImageViewer(QObject *parent)
     : QObject(parent)
 {}
 
-void FullscreenImageViewer::show(const QObject *context, const QStringList &imageUrls, int initialIndex)
+void FullscreenImageViewer::show(const QObject *context, const QStringList &imageUrls, int initialIndex,
+                                 const QString &cache)
 {
     if (context == nullptr || imageUrls.isEmpty())
         return;
-    Navigator::instance()->open(
-        QString::fromLatin1(screenName),
-        {{QStringLiteral("imageUrls"), imageUrls}, {QStringLiteral("initialIndex"), initialIndex}});
+    QVariantMap args{{QStringLiteral("imageUrls"), imageUrls},
+                     {QStringLiteral("initialIndex"), initialIndex}};
+    if (!cache.isEmpty())
+        args.insert(QStringLiteral("cache"), cache);
+    Navigator::instance()->open(QString::fromLatin1(screenName), args);
+}
+
+void FullscreenImageViewer::setCache(const QString &cache)
+{
+    if (cache == _cache)
+        return;
+    _cache = cache;
+    emit changed();
 }
 
 void FullscreenImageViewer::setImageUrls(const QStringList &urls)
@@ -38,7 +49,7 @@ QVariantList FullscreenImageViewer::sources() const
 {
     QVariantList out;
     for (const QString &u : _urls)
-        out << ImageCache::url(u);
+        out << ImageCache::url(u, _cache);
     return out;
 }
 

@@ -14,6 +14,8 @@ class FullscreenImageViewer : public QObject
     QML_NAMED_ELEMENT(FullscreenImageViewerController)
     Q_PROPERTY(QStringList imageUrls READ imageUrls WRITE setImageUrls NOTIFY changed)
     Q_PROPERTY(int initialIndex READ initialIndex WRITE setInitialIndex NOTIFY changed)
+    // The named image cache the pictures are already in (the default cache when empty).
+    Q_PROPERTY(QString cache READ cache WRITE setCache NOTIFY changed)
     Q_PROPERTY(QVariantList sources READ sources NOTIFY changed)
     Q_PROPERTY(int startIndex READ startIndex NOTIFY changed)
 
@@ -23,12 +25,15 @@ public:
     explicit FullscreenImageViewer(QObject *parent = nullptr);
 
     // Opens the viewer unless the screen owning `context` is gone or there is nothing to show.
-    static void show(const QObject *context, const QStringList &imageUrls, int initialIndex);
+    static void show(const QObject *context, const QStringList &imageUrls, int initialIndex,
+                     const QString &cache = {});
 
     QStringList imageUrls() const { return _urls; }
     void setImageUrls(const QStringList &urls);
     int initialIndex() const { return _initial; }
     void setInitialIndex(int index);
+    QString cache() const { return _cache; }
+    void setCache(const QString &cache);
     // Image sources for the pages, in order.
     QVariantList sources() const;
     // `initialIndex` within the pages (the first or last page when outside them).
@@ -40,4 +45,5 @@ signals:
 private:
     QStringList _urls;
     int _initial = 0;
+    QString _cache;
 };

@@ -79,22 +79,22 @@ void RoundedImage::reload()
             emit statusChanged();
             update();
             fetch(this, _cache.isEmpty() ? QString::fromLatin1(ImageCache::defaultCache) : _cache, _source,
-                  generation);
+                  decodeBox(), generation);
             return;
         }
         QString path = _source.isLocalFile() ? _source.toLocalFile() : _source.toString();
         if (scheme == QLatin1String("qrc"))
             path = QLatin1Char(':') + _source.path();
-        finish(QImage(path));
+        finish(ImageCache::decodeFile(path, decodeBox()));
     });
 }
 
-QCoro::Task<> RoundedImage::fetch(RoundedImage *item, QString cache, QUrl url, int generation)
+QCoro::Task<> RoundedImage::fetch(RoundedImage *item, QString cache, QUrl url, QSize cover, int generation)
 {
     QPointer<RoundedImage> self(item);
     QImage image;
     try {
-        image = co_await ImageCache::instance()->load(cache, url);
+        image = co_await ImageCache::instance()->load(cache, url, cover);
     } catch (...) {
         image = QImage();
     }

@@ -19,7 +19,8 @@ class RoundedImage : public QQuickPaintedItem
     // The image cache for network pictures (the default cache when empty).
     Q_PROPERTY(QString cache READ cache WRITE setCache NOTIFY sourceChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
-    // When above 0, the picture is decoded (scaled once) to cover a square of this many device pixels.
+    // When above 0, the picture is decoded straight at the size that covers a square of this many
+    // device pixels (never the full size of a large photo), keeping its aspect ratio.
     Q_PROPERTY(int decodeSize READ decodeSize WRITE setDecodeSize NOTIFY sourceChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     // Width over height of the loaded picture; 0 before one is loaded.
@@ -53,7 +54,9 @@ signals:
 private:
     void reload();
     void finish(QImage image);
-    static QCoro::Task<> fetch(RoundedImage *self, QString cache, QUrl url, int generation);
+    static QCoro::Task<> fetch(RoundedImage *self, QString cache, QUrl url, QSize cover, int generation);
+    // What the decoder is asked to cover: the square of `decodeSize`, or nothing (full size).
+    QSize decodeBox() const { return _decodeSize > 0 ? QSize(_decodeSize, _decodeSize) : QSize(); }
 
     QUrl _source;
     QString _cache;
