@@ -698,7 +698,7 @@ private slots:
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::playerHeads)).maxCount, 500);
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::playerHeads)).maxAgeDays, 30);
         // The album's pictures: many, and seldom looked at again after a week.
-        QCOMPARE(cache.config(QString::fromLatin1(ImageCache::postImages)).maxCount, 300);
+        QCOMPARE(cache.config(QString::fromLatin1(ImageCache::postImages)).maxCount, 1000);
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::postImages)).maxAgeDays, 7);
     }
 };

@@ -65,7 +65,9 @@ ImageCache::ImageCache(QObject *parent)
     _root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
     configure({QString::fromLatin1(defaultCache), 200, 7});
     configure({QString::fromLatin1(playerHeads), 500, 30});
-    configure({QString::fromLatin1(postImages), 300, 7});
+    // The album's pictures: room for a long scroll back through the feed (200 posts of four
+    // pictures) without downloading any of them twice.
+    configure({QString::fromLatin1(postImages), 1000, 7});
     _network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
