@@ -296,10 +296,11 @@ private slots:
         QTRY_VERIFY(shown(box, "itemBoxQuantityBelow"));
         QVERIFY(!shown(box, "itemBoxQuantity"));
         QVERIFY(!name->property("truncated").toBool());
-        QVERIFY(box->height() > collapsedHeight);
+        // The layout follows on the next polish.
+        QTRY_VERIFY(box->height() > collapsedHeight);
         click(view.get(), box);
         QTRY_VERIFY(shown(box, "itemBoxQuantity"));
-        QCOMPARE(box->height(), collapsedHeight);
+        QTRY_COMPARE(box->height(), collapsedHeight);
 
         QQuickItem *toggle = findNamed(box, QStringLiteral("itemBoxToggle"));
         toggle->forceActiveFocus(Qt::TabFocusReason);
