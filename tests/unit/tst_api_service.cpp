@@ -648,6 +648,32 @@ private slots:
         QCOMPARE(parts[4].body, QByteArray("first"));
     }
 
+    // The wait for the answer starts once the body is out: an upload that takes longer than
+    // the answer's limit (400 ms here; a few megabytes through loopback take seconds) succeeds,
+    // streamed from the file as it was.
+    void longUploadIsNotCutOff()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("large.jpg")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray content(6 * 1000 * 1000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char((i * 7919) >> 3);
+        f.write(content);
+        f.close();
+        _server->script({ScriptedAnswer::json(201, "{}")});
+        QElapsedTimer clock;
+        clock.start();
+        const auto out = runTask(_api->_multipart(QStringLiteral("POST"), QStringLiteral("/posts"), {}, {},
+                                                  {{QStringLiteral("images"), {f.fileName()}}}),
+                                 60000);
+        QVERIFY2(!out.error,
+                 qPrintable(describe(out.error).kind + QLatin1Char(' ') + describe(out.error).message));
+        QCOMPARE(_server->requests().size(), 1);
+        QVERIFY(_server->requests().first().body.contains(content));
+        qInfo("upload of %lld bytes took %lld ms", qlonglong(content.size()), qlonglong(clock.elapsed()));
+    }
+
     void multipartFailures_data()
     {
         QTest::addColumn<bool>("missingFile");

@@ -306,6 +306,14 @@ QCoro::Task<ApiService::Answer> ApiService::awaitAnswer(QNetworkReply *rawReply)
         rawReply->abort();
     });
     QObject::connect(rawReply, &QNetworkReply::metaDataChanged, &timer, &QTimer::stop);
+    // The answer cannot begin before the request's body is out: while a body goes out, the
+    // wait starts again with every part of it sent, so a large upload on a slow line is not
+    // cut off (and reported failed while the backend may still take it); a stalled one still
+    // ends after the same time without progress.
+    QObject::connect(rawReply, &QNetworkReply::uploadProgress, &timer, [&timer](qint64 sent, qint64) {
+        if (sent > 0 && timer.isActive())
+            timer.start();
+    });
     QObject::connect(rawReply, &QNetworkReply::finished, &timer, &QTimer::stop);
     if (!rawReply->isFinished()) {
         timer.start();
