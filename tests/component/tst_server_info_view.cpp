@@ -142,6 +142,13 @@ private slots:
             click(&view, findNamed(root, QStringLiteral("joinButton")));
             QTRY_COMPARE(pushed.size(), 1);
             QCOMPARE(pushed.last()[1].toString(), QStringLiteral("JoinServerScreen"));
+            // The picture buttons below take their height once loaded: clicks wait for the
+            // page to settle.
+            for (int i = 0; i < 4; ++i)
+                QTRY_COMPARE(
+                    findNamed(root, QStringLiteral("pictureButton%1").arg(i))->property("status").toInt(),
+                    int(RoundedImage::Ready));
+            QTest::qWait(50);
             const QStringList tileScreens{QStringLiteral("RankingScreen"), QStringLiteral("PostFeedScreen"),
                                           QStringLiteral("TradeBoardScreen"), QStringLiteral("ContactScreen"),
                                           QStringLiteral("RulesScreen")};

@@ -4,6 +4,7 @@
 #include "utils/DebugLog.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
+#include <QPromise>
+#include <QThreadPool>
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
@@ -39,6 +42,19 @@ QImage readImage(QImageReader &reader, QSize cover)
 {
     debugLog(QStringLiteral("[ImageCache] ") + why);
     throw NetworkException(why, QStringLiteral("画像を読み込めませんでした"));
+}
+
+// Runs `work` on the shared thread pool; the future holds its picture.
+QFuture<QImage> onWorker(std::function<QImage()> work)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
 }
 
 } // namespace
@@ -160,10 +176,12 @@ QCoro::Task<QImage> ImageCache::load(QString name, QUrl url, QSize cover)
     QFileInfo info(path);
     if (info.exists()) {
         const bool fresh = c.maxAgeDays <= 0 || info.lastModified().toUTC() >= _now().addDays(-c.maxAgeDays);
-        QFile file(path);
-        if (fresh && file.open(QIODevice::ReadOnly)) {
-            const QImage image = decode(file.readAll(), cover);
-            file.close();
+        if (fresh) {
+            // Read and decoded on a worker thread: a list showing many pictures keeps scrolling
+            // while they come in.
+            // The future is made apart from the await: GCC 12 mishandles temporaries inside one.
+            QFuture<QImage> decoding = onWorker([path, cover] { return decodeFile(path, cover); });
+            const QImage image = co_await decoding;
             if (!image.isNull())
                 co_return image;
             debugLog(QStringLiteral("[ImageCache] dropped an unreadable file in ") + name);
@@ -185,7 +203,10 @@ QCoro::Task<QImage> ImageCache::load(QString name, QUrl url, QSize cover)
     const QByteArray bytes = reply->read(maxBytes + 1);
     if (bytes.size() > maxBytes)
         fail(QStringLiteral("picture too large"));
-    const QImage image = decode(bytes, cover);
+    QFuture<QImage> decoding = onWorker([bytes, cover] { return decode(bytes, cover); });
+    const QImage image = co_await decoding;
+    if (!self)
+        fail(QStringLiteral("cache gone"));
     if (image.isNull())
         fail(QStringLiteral("not a picture"));
 
