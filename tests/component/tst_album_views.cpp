@@ -512,9 +512,10 @@ private slots:
         QTRY_VERIFY2(cards() < 20, qPrintable(QString::number(cards())));
 
         // F5: from the first page again.
+        // (The list then sits at its end again, so page 2 may follow at once.)
         QTest::keyClick(view.get(), Qt::Key_F5);
-        QTRY_COMPARE(requestsTo("GET", "/posts").size(), 3);
-        QVERIFY(requestsTo("GET", "/posts").last().target.startsWith("/posts?page=1"));
+        QTRY_VERIFY(requestsTo("GET", "/posts").size() >= 3);
+        QVERIFY(requestsTo("GET", "/posts").at(2).target.startsWith("/posts?page=1"));
     }
 
     // The empty album in each mode: its title, its text 120 below the top, the edit button except
