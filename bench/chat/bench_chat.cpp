@@ -15,6 +15,7 @@
 // step is made as soon as a frame is out, with no idle wait before an update).
 //
 //   bench_chat [--polls <n, 1000>] [--step <pixels per frame, 16>] [--rounds <n, 3>]
+#include "BenchSupport.h"
 #include "InstalledTheme.h"
 #include "TaskRunner.h"
 
@@ -52,24 +53,13 @@
 
 namespace {
 
-constexpr QSize windowSize(1280, 720);
+using namespace BenchSupport;
+
 constexpr int scrollMessages = 200;
 constexpr int warmUpPolls = 200;
 constexpr double goalRatio = 1.5;
 constexpr qint64 goalBodyBytes = 100;
 constexpr double goalRssKiB = 1024;
-const QString projectId = QStringLiteral("demo-vellix");
-
-double rssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble();
-    return -1;
-}
 
 QStringList warnings;
 
@@ -81,97 +71,6 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &
 }
 
 // --- the devserver ---------------------------------------------------------------------------
-
-int freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-// The Auth Emulator's form of an ID token: unsigned, for a `demo-` project.
-QString emulatorToken(const QString &uid)
-{
-    const auto part = [](const QJsonObject &o) {
-        return QJsonDocument(o)
-            .toJson(QJsonDocument::Compact)
-            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("none")},
-                             {QStringLiteral("typ"), QStringLiteral("JWT")}};
-    const QJsonObject claims{
-        {QStringLiteral("iss"), QStringLiteral("https://securetoken.google.com/") + projectId},
-        {QStringLiteral("aud"), projectId},
-        {QStringLiteral("sub"), uid},
-        {QStringLiteral("user_id"), uid},
-        {QStringLiteral("iat"), now},
-        {QStringLiteral("auth_time"), now},
-        {QStringLiteral("exp"), now + 3600},
-        {QStringLiteral("firebase"),
-         QJsonObject{{QStringLiteral("sign_in_provider"), QStringLiteral("anonymous")},
-                     {QStringLiteral("identities"), QJsonObject{}}}},
-    };
-    return QString::fromLatin1(part(header) + '.' + part(claims) + '.');
-}
-
-QCoro::Task<QString> fixedToken(QString token)
-{
-    co_return token;
-}
-
-class Devserver
-{
-public:
-    bool start(const QString &dir)
-    {
-        const int port = freePort();
-        if (port == 0)
-            return false;
-        _base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        _process.setProgram(QStringLiteral(VELLIX_DEVSERVER));
-        _process.setArguments({QStringLiteral("--db"), dir + QStringLiteral("/devserver.sqlite"),
-                               QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                               QStringLiteral("--port"), QString::number(port),
-                               QStringLiteral("--project-id"), projectId, QStringLiteral("--public-url"),
-                               _base, QStringLiteral("--no-seed")});
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.setStandardOutputFile(dir + QStringLiteral("/devserver.log"));
-        _process.start();
-        if (!_process.waitForStarted(5000))
-            return false;
-        return QTest::qWaitFor(
-            [this] { return request("GET", QStringLiteral("/dev/faults/chat")).first == 200; }, 10000);
-    }
-    ~Devserver()
-    {
-        if (_process.state() != QProcess::NotRunning) {
-            _process.terminate();
-            if (!_process.waitForFinished(5000))
-                _process.kill();
-            _process.waitForFinished(1000);
-        }
-    }
-    QString base() const { return _base; }
-
-    std::pair<int, QJsonObject> request(const QByteArray &method, const QString &path,
-                                        const QJsonObject &body = {})
-    {
-        QNetworkRequest r(QUrl(_base + path));
-        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = _net.sendCustomRequest(
-            r, method, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
-        (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return {status, json};
-    }
-
-private:
-    QProcess _process;
-    QNetworkAccessManager _net;
-    QString _base;
-};
 
 struct Player
 {
@@ -199,89 +98,6 @@ bool makePlayer(Devserver &server, Player &p, const QString &uid, const QString 
 
 // --- frames ----------------------------------------------------------------------------------
 
-double percentile(QList<double> v, double p)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const auto rank = qsizetype(std::ceil(p / 100.0 * double(v.size())));
-    return v[qBound(qsizetype(0), rank - 1, v.size() - 1)];
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const auto n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-double prop(QObject *o, const char *name)
-{
-    return o->property(name).toDouble();
-}
-
-bool waitForFrame(QQuickWindow *window, int timeoutMs = 5000)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    window->update();
-    loop.exec();
-    QObject::disconnect(c);
-    return swapped;
-}
-
-// Frame intervals while `flick` goes from its top to its bottom, `step` pixels per frame.
-QList<double> scroll(QQuickWindow *window, QObject *flick, double step, bool *stalled)
-{
-    QList<double> intervals;
-    const auto top = [flick] { return prop(flick, "originY") - prop(flick, "topMargin"); };
-    const auto end = [flick] {
-        return prop(flick, "originY") + prop(flick, "contentHeight") + prop(flick, "bottomMargin")
-               - prop(flick, "height");
-    };
-    flick->setProperty("contentY", top());
-    waitForFrame(window);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastSwap = 0;
-    QEventLoop loop;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    watchdog.setInterval(5000);
-    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-        *stalled = true;
-        loop.quit();
-    });
-    const auto advance = [&] {
-        const double y = prop(flick, "contentY");
-        const double last = end();
-        if (y >= last - 0.5) {
-            loop.quit();
-            return;
-        }
-        watchdog.start();
-        flick->setProperty("contentY", std::min(y + step, last));
-    };
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, &loop,
-        [&] {
-            const qint64 now = clock.nsecsElapsed();
-            intervals << (now - lastSwap) / 1e6;
-            lastSwap = now;
-            QMetaObject::invokeMethod(&loop, advance, Qt::QueuedConnection);
-        },
-        Qt::DirectConnection);
-    lastSwap = clock.nsecsElapsed();
-    advance();
-    loop.exec();
-    return intervals;
-}
-
 QQuickItem *findNamed(QQuickItem *root, const QString &name)
 {
     if (!root)
@@ -292,25 +108,6 @@ QQuickItem *findNamed(QQuickItem *root, const QString &name)
         if (QQuickItem *found = findNamed(child, name))
             return found;
     return nullptr;
-}
-
-std::unique_ptr<QQuickView> show(QQmlEngine &engine, const QString &document, const QVariantMap &properties)
-{
-    auto view = std::make_unique<QQuickView>(&engine, nullptr);
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(windowSize);
-    view->setInitialProperties(properties);
-    view->setSource(QUrl(QStringLiteral("qrc:/bench/") + document));
-    if (view->status() != QQuickView::Ready) {
-        for (const auto &e : view->errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
-        return nullptr;
-    }
-    view->show();
-    if (!waitForFrame(view.get(), 10000)
-        || view->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
-        return nullptr;
-    return view;
 }
 
 // 200 long Japanese messages, both sides, a few a day over the last weeks; newest first.
@@ -367,7 +164,7 @@ int main(int argc, char **argv)
     // --- polls of an unchanged conversation ---
     QTemporaryDir stateDir;
     Devserver server;
-    if (!server.start(stateDir.path())) {
+    if (!server.start(QStringLiteral(VELLIX_DEVSERVER), stateDir.path())) {
         std::fprintf(stderr, "the devserver did not start\n");
         return 1;
     }

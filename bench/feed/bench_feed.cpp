@@ -15,6 +15,7 @@
 // peak resident set during the upload is compared with the figure before it.
 //
 //   bench_feed [--posts <n, 200>] [--step <pixels per frame, 24>] [--rounds <n, 3>]
+#include "BenchSupport.h"
 #include "InstalledTheme.h"
 #include "TaskRunner.h"
 
@@ -55,38 +56,13 @@
 
 namespace {
 
-constexpr QSize windowSize(1280, 720);
+using namespace BenchSupport;
+
 constexpr QSize pictureSize(2000, 1500);
 constexpr double goalRatio = 1.5;
 constexpr double goalScrollMiB = 120;
 constexpr double goalUploadMiB = 16;
 constexpr qint64 uploadBytes = 8 * 1000 * 1000;
-const QString projectId = QStringLiteral("demo-vellix");
-
-double statusKiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble();
-    return -1;
-}
-double rssKiB()
-{
-    return statusKiB("VmRSS:");
-}
-double peakKiB()
-{
-    return statusKiB("VmHWM:");
-}
-// Starts the high-water mark afresh from the current resident set.
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 QStringList warnings;
 
@@ -96,108 +72,6 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &
         warnings << message;
     std::fprintf(stderr, "%s\n", qPrintable(message));
 }
-
-int freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-// The Auth Emulator's form of an ID token: unsigned, for a `demo-` project.
-QString emulatorToken(const QString &uid)
-{
-    const auto part = [](const QJsonObject &o) {
-        return QJsonDocument(o)
-            .toJson(QJsonDocument::Compact)
-            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("none")},
-                             {QStringLiteral("typ"), QStringLiteral("JWT")}};
-    const QJsonObject claims{
-        {QStringLiteral("iss"), QStringLiteral("https://securetoken.google.com/") + projectId},
-        {QStringLiteral("aud"), projectId},
-        {QStringLiteral("sub"), uid},
-        {QStringLiteral("user_id"), uid},
-        {QStringLiteral("iat"), now},
-        {QStringLiteral("auth_time"), now},
-        {QStringLiteral("exp"), now + 3600},
-        {QStringLiteral("firebase"),
-         QJsonObject{{QStringLiteral("sign_in_provider"), QStringLiteral("anonymous")},
-                     {QStringLiteral("identities"), QJsonObject{}}}},
-    };
-    return QString::fromLatin1(part(header) + '.' + part(claims) + '.');
-}
-
-QCoro::Task<QString> fixedToken(QString token)
-{
-    co_return token;
-}
-
-class Devserver
-{
-public:
-    bool start(const QString &dir)
-    {
-        const int port = freePort();
-        if (port == 0)
-            return false;
-        _base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        _log = dir + QStringLiteral("/devserver.err");
-        _process.setProgram(QStringLiteral(VELLIX_DEVSERVER));
-        _process.setArguments({QStringLiteral("--db"), dir + QStringLiteral("/devserver.sqlite"),
-                               QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                               QStringLiteral("--port"), QString::number(port),
-                               QStringLiteral("--project-id"), projectId, QStringLiteral("--public-url"),
-                               _base, QStringLiteral("--no-seed")});
-        _process.setStandardOutputFile(dir + QStringLiteral("/devserver.log"));
-        _process.setStandardErrorFile(_log);
-        _process.start();
-        if (!_process.waitForStarted(5000))
-            return false;
-        return QTest::qWaitFor(
-            [this] { return request("GET", QStringLiteral("/dev/faults/chat")).first == 200; }, 10000);
-    }
-    ~Devserver()
-    {
-        if (_process.state() != QProcess::NotRunning) {
-            _process.terminate();
-            if (!_process.waitForFinished(5000))
-                _process.kill();
-            _process.waitForFinished(1000);
-        }
-    }
-    QString base() const { return _base; }
-
-    // Pictures served so far, from the request log.
-    int picturesServed() const
-    {
-        QFile log(_log);
-        if (!log.open(QIODevice::ReadOnly))
-            return -1;
-        return int(log.readAll().count("GET /post-images/"));
-    }
-
-    std::pair<int, QJsonObject> request(const QByteArray &method, const QString &path,
-                                        const QJsonObject &body = {})
-    {
-        QNetworkRequest r(QUrl(_base + path));
-        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = _net.sendCustomRequest(
-            r, method, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));
-        (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return {status, json};
-    }
-
-private:
-    QProcess _process;
-    QNetworkAccessManager _net;
-    QString _base;
-    QString _log;
-};
 
 // --- pictures --------------------------------------------------------------------------------
 
@@ -249,90 +123,6 @@ QString writeLargeJpeg(const QString &path, qint64 bytes, int seed)
 
 // --- frames ----------------------------------------------------------------------------------
 
-double percentile(QList<double> v, double p)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const auto rank = qsizetype(std::ceil(p / 100.0 * double(v.size())));
-    return v[qBound(qsizetype(0), rank - 1, v.size() - 1)];
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const auto n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-double prop(QObject *o, const char *name)
-{
-    return o->property(name).toDouble();
-}
-
-bool waitForFrame(QQuickWindow *window, int timeoutMs = 5000)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    window->update();
-    loop.exec();
-    QObject::disconnect(c);
-    return swapped;
-}
-
-double endOf(QObject *flick)
-{
-    return prop(flick, "originY") + prop(flick, "contentHeight") + prop(flick, "bottomMargin")
-           - prop(flick, "height");
-}
-
-// Frame intervals while `flick` goes from its top to its bottom, `step` pixels per frame.
-QList<double> scroll(QQuickWindow *window, QObject *flick, double step, bool *stalled)
-{
-    QList<double> intervals;
-    flick->setProperty("contentY", prop(flick, "originY") - prop(flick, "topMargin"));
-    waitForFrame(window);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastSwap = 0;
-    QEventLoop loop;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    watchdog.setInterval(5000);
-    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
-        *stalled = true;
-        loop.quit();
-    });
-    const auto advance = [&] {
-        const double y = prop(flick, "contentY");
-        const double last = endOf(flick);
-        if (y >= last - 0.5) {
-            loop.quit();
-            return;
-        }
-        watchdog.start();
-        flick->setProperty("contentY", std::min(y + step, last));
-    };
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, &loop,
-        [&] {
-            const qint64 now = clock.nsecsElapsed();
-            intervals << (now - lastSwap) / 1e6;
-            lastSwap = now;
-            QMetaObject::invokeMethod(&loop, advance, Qt::QueuedConnection);
-        },
-        Qt::DirectConnection);
-    lastSwap = clock.nsecsElapsed();
-    advance();
-    loop.exec();
-    return intervals;
-}
-
 // The feed's list: the first ListView below `root`.
 QQuickItem *findList(QQuickItem *root)
 {
@@ -344,25 +134,6 @@ QQuickItem *findList(QQuickItem *root)
         if (QQuickItem *found = findList(child))
             return found;
     return nullptr;
-}
-
-std::unique_ptr<QQuickView> show(QQmlEngine &engine, const QString &document, const QVariantMap &properties)
-{
-    auto view = std::make_unique<QQuickView>(&engine, nullptr);
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(windowSize);
-    view->setInitialProperties(properties);
-    view->setSource(QUrl(QStringLiteral("qrc:/bench/") + document));
-    if (view->status() != QQuickView::Ready) {
-        for (const auto &e : view->errors())
-            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
-        return nullptr;
-    }
-    view->show();
-    if (!waitForFrame(view.get(), 10000)
-        || view->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
-        return nullptr;
-    return view;
 }
 
 } // namespace
@@ -397,7 +168,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir stateDir;
     Devserver server;
-    if (!server.start(stateDir.path())) {
+    if (!server.start(QStringLiteral(VELLIX_DEVSERVER), stateDir.path(), true)) {
         std::fprintf(stderr, "the devserver did not start\n");
         return 1;
     }
@@ -479,9 +250,9 @@ int main(int argc, char **argv)
         (void)scroll(view.get(), list, step * 4, &stalled);
         QTest::qWait(300);
         if (list->property("count").toInt() >= posts)
-            (void)QTest::qWaitFor([&] { return server.picturesServed() >= posts * 4; }, 1000);
+            (void)QTest::qWaitFor([&] { return server.countInLog("GET /post-images/") >= posts * 4; }, 1000);
     }
-    const int afterFirst = server.picturesServed();
+    const int afterFirst = server.countInLog("GET /post-images/");
     std::printf("first pass: %d posts listed, %d pictures served, %.1f s\n", list->property("count").toInt(),
                 afterFirst, clock.nsecsElapsed() / 1e9);
     if (list->property("count").toInt() < posts)
@@ -528,7 +299,7 @@ int main(int argc, char **argv)
                     percentile(baseFrames, 99), stalled ? "  STALLED" : "");
     }
     failures += stalled;
-    const int later = server.picturesServed() - afterFirst;
+    const int later = server.countInLog("GET /post-images/") - afterFirst;
     const double peakMiB = (peakKiB() - idleKiB) / 1024.0;
     const double ratio = median(baseP95) > 0 ? median(feedP95) / median(baseP95) : 0;
     std::printf("%d posts, cards %.0f to %.0f px high: frame interval p95 %.2f ms vs plain rows %.2f ms "

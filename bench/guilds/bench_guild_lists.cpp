@@ -23,6 +23,7 @@
 //   bench_guild_lists [--step <pixels per frame, 16>] [--rounds <later visits, 3>] [--shots <dir>]
 // --shots saves what each window shows at the end of its run.
 #include "../../tests/unit/transport/ScriptedHttpServer.h"
+#include "BenchSupport.h"
 #include "InstalledTheme.h"
 
 #include "models/Guild.h"
@@ -60,6 +61,11 @@
 #include <memory>
 
 namespace {
+
+using BenchSupport::median;
+using BenchSupport::percentile;
+using BenchSupport::prop;
+using BenchSupport::waitForFrame;
 
 constexpr QSize windowSize(1280, 720);
 constexpr int memberCount = 300;
@@ -250,35 +256,6 @@ struct Frames
     double distance = 0;     // pixels scrolled, top to bottom
     bool stalled = false;
 };
-
-double percentile(QList<double> v, double p)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const auto rank = qsizetype(std::ceil(p / 100.0 * double(v.size())));
-    return v[qBound(qsizetype(0), rank - 1, v.size() - 1)];
-}
-
-double prop(QObject *o, const char *name)
-{
-    return o->property(name).toDouble();
-}
-
-bool waitForFrame(QQuickWindow *window, int timeoutMs = 5000)
-{
-    QEventLoop loop;
-    bool swapped = false;
-    auto c = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        swapped = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    window->update();
-    loop.exec();
-    QObject::disconnect(c);
-    return swapped;
-}
 
 // From the top to the bottom of `flick` (a Flickable or a ListView), `step` pixels per frame.
 // Each frame's swap makes the next step, so every frame measured carries one step.
@@ -567,13 +544,6 @@ private:
     PictureServer &_pictures;
     Options _options;
 };
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const auto n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
 
 // The median over runs of one percentile of one kind of time.
 double across(const QList<Result> &runs, double p, bool renders = false)
