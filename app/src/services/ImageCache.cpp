@@ -12,11 +12,11 @@
 #include <QImageReader>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QSaveFile>
 #include <QPromise>
-#include <QThreadPool>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 
 namespace {
