@@ -22,6 +22,7 @@
 #include "utils/AppPaths.h"
 #include "widgets/KeepFocusVisible.h"
 #include "widgets/KeyScroll.h"
+#include "widgets/RoundedImage.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -179,6 +180,12 @@ private slots:
         QQuickItem *root = view->rootObject();
         QTRY_VERIFY(findNamed(root, QStringLiteral("announcement1")));
         QTRY_VERIFY(findNamed(root, QStringLiteral("statusTapArea"))->isEnabled());
+        // The picture buttons take their height once their pictures are decoded (off the UI
+        // thread): the walk starts on a settled page.
+        for (int i = 0; i < 4; ++i)
+            QTRY_COMPARE(
+                findNamed(root, QStringLiteral("pictureButton%1").arg(i))->property("status").toInt(),
+                int(RoundedImage::Ready));
 
         const QStringList section = {"statusTapArea", "joinButton",     "tab0",           "tab1",
                                      "tab2",          "announcement0",  "announcement1",  "menuTile0",
