@@ -52,41 +52,6 @@ bool isTransportError(QNetworkReply::NetworkError error)
            || error == QNetworkReply::ContentReSendError;
 }
 
-// A request body that cannot be rewound. Qt's HTTP layer silently sends a request again, any
-// method, when the connection closes before the answer; with a body it cannot rewind it
-// reports the close instead, so the service alone decides what is resent. Every request goes
-// out with one of these, an empty one when there is no body.
-class OneShotBody : public QIODevice
-{
-public:
-    OneShotBody(QByteArray data, QObject *parent)
-        : QIODevice(parent)
-        , _data(std::move(data))
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return _data.size() - _pos + QIODevice::bytesAvailable(); }
-    bool atEnd() const override { return _pos >= _data.size() && QIODevice::bytesAvailable() == 0; }
-
-protected:
-    qint64 readData(char *out, qint64 max) override
-    {
-        const qint64 n = qMin(max, _data.size() - _pos);
-        if (n <= 0)
-            return _pos >= _data.size() ? -1 : 0;
-        std::memcpy(out, _data.constData() + _pos, static_cast<size_t>(n));
-        _pos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray _data;
-    qint64 _pos = 0;
-};
-
 // Resumes the waiting request right when the reply finishes, without a turn of the event loop
 // in between.
 struct ReplyFinished
@@ -102,11 +67,15 @@ struct ReplyFinished
     void await_resume() const noexcept {}
 };
 
-// A multipart body read as it goes out: the texts between the files are kept, the files are
-// read from disk in small pieces, so an upload of large pictures never holds them in memory.
-// Like OneShotBody it cannot be rewound. The files are opened up front (an unreadable one stops
-// the request before anything is sent) and each is sent at the size it had then; a file that
-// shrinks meanwhile fails the upload instead of sending a body shorter than announced.
+// A request body that cannot be rewound. Qt's HTTP layer silently sends a request again, any
+// method, when the connection closes before the answer; with a body it cannot rewind it
+// reports the close instead, so the service alone decides what is resent. Every request goes
+// out with one of these, an empty one when there is no body.
+// The body is texts and files in order; files are read from disk in small pieces as it goes
+// out, so an upload of large pictures never holds them in memory. They are opened up front (an
+// unreadable one stops the request before anything is sent) and each is sent at the size it
+// had then; a file that shrinks meanwhile fails the upload instead of sending a body shorter
+// than announced.
 class StreamedBody : public QIODevice
 {
 public:
@@ -202,7 +171,9 @@ QNetworkReply *sendBody(QNetworkAccessManager *network, QNetworkRequest request,
 QNetworkReply *sendOnce(QNetworkAccessManager *network, QNetworkRequest request, const QString &method,
                         const QByteArray &payload)
 {
-    return sendBody(network, std::move(request), method, new OneShotBody(payload, nullptr), payload.size());
+    auto *body = new StreamedBody;
+    body->appendBytes(payload);
+    return sendBody(network, std::move(request), method, body, payload.size());
 }
 
 // Quotes a value for a Content-Disposition parameter without letting it end the header.
