@@ -588,8 +588,11 @@ private slots:
         _backend = [this](const ScriptedRequest &r) {
             if (r.target.startsWith("/posts?"))
                 return ScriptedAnswer::json(200, firstPage(false));
-            if (r.method == "POST" && r.target == "/posts")
-                return ScriptedAnswer::json(200, R"({"id": 99})");
+            if (r.method == "POST" && r.target == "/posts") {
+                ScriptedAnswer created = ScriptedAnswer::json(200, R"({"id": 99})");
+                created.headerDelayMs = 1500; // long enough to try leaving the form meanwhile
+                return created;
+            }
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "x"})");
         };
         auto view =
@@ -683,6 +686,13 @@ private slots:
             QVERIFY2(part > at, name);
             at = part + 1;
         }
+        // While it is being sent, neither Escape nor a press outside closes the form, and
+        // "キャンセル" is off: the post's answer still has to reload the feed.
+        QVERIFY(!findNamed(slot, QStringLiteral("composerCancel"))->isEnabled());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(_dialogs->dialog(), QStringLiteral("PostComposer"));
+        QCOMPARE(_dialogs->kind(), int(Dialogs::Custom));
         // The form closes, its pasted picture goes with it, and the feed loads again.
         QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));
         QTRY_COMPARE(requestsTo("GET", "/posts").size(), 2);

@@ -2,6 +2,7 @@
 #include "providers/ThemeProvider.h"
 #include "screens/JoinServerScreen.h"
 #include "services/ApiExceptions.h"
+#include "services/Dialogs.h"
 #include "services/MessageBars.h"
 #include "theme/ActiveTheme.h"
 #include "theme/Fonts.h"
@@ -11,8 +12,10 @@
 #include "QuickItems.h"
 #include "QuickViews.h"
 #include "Screenshots.h"
+#include "TaskOutcome.h"
 #include "TestSupport.h"
 
+#include <QCoroTask>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -290,31 +293,86 @@ Item {
 
     void hostView()
     {
-        ThemeProvider provider;
-        ActiveTheme theme(&provider);
-        ActiveTheme::setInstance(&theme);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Zelora/qml/widgets/SnackBarHost.qml")));
-        QVERIFY2(!component.isError(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> root(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        auto *item = qobject_cast<QQuickItem *>(root.get());
-        auto *bar = item->findChild<QQuickItem *>(QStringLiteral("snackBar"));
-        auto *text = item->findChild<QQuickItem *>(QStringLiteral("snackBarText"));
-        QVERIFY(bar && text);
-        QVERIFY(!bar->property("shown").toBool());
+        InstalledTheme theme(ThemeProvider::ThemeMode::Light);
+        {
+            auto view = QuickViews::showDocument("import QtQuick\nimport Zelora\nItem { SnackBarHost {} }\n",
+                                                 QSize(800, 600), QQuickView::SizeRootObjectToView);
+            QVERIFY(view);
+            auto *bar = QuickItems::findNamed(view->rootObject(), QStringLiteral("snackBar"));
+            QVERIFY(bar);
+            QVERIFY(!bar->property("shown").toBool());
+            QVERIFY(!QuickItems::findNamed(view->contentItem(), QStringLiteral("snackBarText")));
 
-        QObject screen;
-        showInfoSnackBar(&screen, QStringLiteral("コピーしました"));
-        QCOMPARE(text->property("text").toString(), QStringLiteral("コピーしました"));
-        QVERIFY(bar->property("shown").toBool());
-        QTRY_VERIFY(bar->isVisible());
-        bars()->dismiss();
-        QVERIFY(!bar->property("shown").toBool());
-        QTRY_VERIFY(!bar->isVisible());
-        root.reset();
-        ActiveTheme::setInstance(nullptr);
+            QObject screen;
+            showInfoSnackBar(&screen, QStringLiteral("コピーしました"));
+            QVERIFY(bar->property("shown").toBool());
+            QQuickItem *text = nullptr;
+            QTRY_VERIFY((text = QuickItems::findNamed(view->contentItem(), QStringLiteral("snackBarText")))
+                        && text->isVisible());
+            QCOMPARE(text->property("text").toString(), QStringLiteral("コピーしました"));
+            bars()->dismiss();
+            QVERIFY(!bar->property("shown").toBool());
+            QTRY_VERIFY(!bar->isVisible());
+            QTRY_VERIFY(!text->isVisible());
+        }
+        const QStringList warnings = _log->warnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+
+    // A message about a dialog's form shows above the dialog's dimming, in the bar's own
+    // colours; clicking it dismisses the message and leaves the dialog open.
+    void barShowsAboveADialog_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void barShowsAboveADialog()
+    {
+        QFETCH(bool, dark);
+        InstalledTheme theme(dark ? ThemeProvider::ThemeMode::Dark : ThemeProvider::ThemeMode::Light);
+        bars()->setDisplayMs(60000);
+        {
+            auto view = QuickViews::showDocument(
+                "import QtQuick\nimport Zelora\nItem { DialogHost {} SnackBarHost {} }\n", QSize(900, 700),
+                QQuickView::SizeRootObjectToView);
+            QVERIFY(view);
+            Outcome<bool> answer;
+            auto asking = capture(Dialogs::instance()->confirm(QStringLiteral("ギルドを退出"),
+                                                               QStringLiteral("退出しますか？"),
+                                                               QStringLiteral("退出")),
+                                  &answer);
+            QTRY_VERIFY(QuickItems::findNamed(view->contentItem(), QStringLiteral("dialogConfirm")));
+            QTest::qWait(250); // the dialog's opening transition
+
+            QObject screen;
+            showInfoSnackBar(&screen, QStringLiteral("入力内容を確認してください"));
+            auto *bar = QuickItems::findNamed(view->rootObject(), QStringLiteral("snackBar"));
+            QVERIFY(bar);
+            QTRY_VERIFY(bar->opacity() == 1.0);
+            QTest::qWait(250); // its slide is over
+
+            // A point of the bar clear of its text shows the bar's colour, not a dimmed one.
+            const QRectF rect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+            const QImage frame = view->grabWindow();
+            const qreal ratio = frame.width() / qreal(view->width());
+            const QColor seen =
+                frame.pixelColor(QPoint(int((rect.left() + 6) * ratio), int(rect.center().y() * ratio)));
+            const QColor expected = theme.active.colors().inverseSurface();
+            QVERIFY2(std::abs(seen.red() - expected.red()) <= 2
+                         && std::abs(seen.green() - expected.green()) <= 2
+                         && std::abs(seen.blue() - expected.blue()) <= 2,
+                     qPrintable(seen.name() + QStringLiteral(" instead of ") + expected.name()));
+
+            QTest::mouseClick(view.get(), Qt::LeftButton, {}, rect.center().toPoint());
+            QTRY_VERIFY(!bars()->showing());
+            QTest::qWait(200);
+            QCOMPARE(Dialogs::instance()->kind(), int(Dialogs::Confirm));
+            QVERIFY(!answer.finished);
+            Dialogs::instance()->answerCurrent(false);
+            QTRY_VERIFY(answer.finished);
+        }
         const QStringList warnings = _log->warnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }

@@ -6,7 +6,7 @@ import Zelora
 // The new-post form in the dialog frame: the text (up to 1000 characters, four lines on view
 // then scrolling), up to four pictures as thumbnails with a remove button each, the add button,
 // the repost notice and "投稿する". Pictures also come from files dropped on the form and from
-// Ctrl+V. Ctrl+Enter posts; Escape or "キャンセル" closes without posting.
+// Ctrl+V. Ctrl+Enter posts; Escape or "キャンセル" closes without posting, except while posting.
 Item {
     id: form
     implicitHeight: content.implicitHeight
@@ -14,6 +14,8 @@ Item {
     readonly property real pixelRatio: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
 
     PostComposerController { id: controller }
+    // While the post is being sent the dialog stays: its answer reloads the feed.
+    readonly property bool holdOpen: controller.submitting
 
     function post() {
         if (!controller.submitting)
@@ -120,6 +122,7 @@ Item {
             TextButton {
                 objectName: "composerCancel"
                 text: "キャンセル"
+                enabled: !controller.submitting
                 onClicked: Dialogs.answerCurrent(false)
             }
             FilledButton {

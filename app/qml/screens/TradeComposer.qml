@@ -5,8 +5,8 @@ import Zelora
 
 // Posting a trade request, inside the dialog frame: what the poster pays ("欲しいもの（支払い）"),
 // what they sell ("売りたいもの"), each with a quantity, an optional note, and "投稿する". Enter
-// in a one-line field or Ctrl+Enter anywhere posts; Escape cancels. The form scrolls when the
-// window is too short for it.
+// in a one-line field or Ctrl+Enter anywhere posts; Escape cancels, except while posting. The
+// form scrolls when the window is too short for it.
 Item {
     id: dialog
     // The dialog frame's padding and some air around it.
@@ -14,6 +14,8 @@ Item {
     implicitHeight: Math.min(form.implicitHeight, Math.max(200, (Window.height > 0 ? Window.height : 800) - roomAbove))
 
     TradeComposerController { id: controller }
+    // While the request is being sent the dialog stays: its answer reloads the board.
+    readonly property bool holdOpen: controller.sending
 
     // The dialog frame's Enter, when no control took it.
     function acceptDefault() {

@@ -7,7 +7,9 @@ import Zelora
 // application's own dialogs. Escape and a press outside dismiss it, which answers "no".
 // Enter takes the default action: confirming (not for an irreversible action, whose button
 // must be pressed), sending the prompt, or what the application's own dialog names with its
-// `acceptDefault()`. Tab stays within the dialog; Up and Down move along a choice.
+// `acceptDefault()`. Tab stays within the dialog; Up and Down move along a choice. An
+// application's own dialog that sets `holdOpen` (while its form is being sent) is not dismissed
+// by Escape or a press outside until it clears it.
 Item {
     id: host
     anchors.fill: parent
@@ -15,6 +17,7 @@ Item {
 
     readonly property int kind: Dialogs.kind
     readonly property int requestId: Dialogs.requestId
+    property bool holdOpen: false
 
     Popup {
         id: popup
@@ -23,7 +26,7 @@ Item {
         modal: true
         focus: true
         dim: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        closePolicy: host.holdOpen ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
         width: Math.min(host.width - 48, host.kind === Dialogs.Custom ? 560 : 400)
         padding: 24
         // The request this popup shows; an answer for another one is never sent from here.
@@ -61,7 +64,12 @@ Item {
             Keys.onDownPressed: function(event) {
                 event.accepted = host.focusOption(0) || KeyScroll.scroll(customSlot, event.key, event.modifiers)
             }
-            Keys.onPressed: function(event) { event.accepted = KeyScroll.scroll(customSlot, event.key, event.modifiers) }
+            Keys.onPressed: function(event) {
+                if (event.key === Qt.Key_Escape && host.holdOpen)
+                    event.accepted = true
+                else
+                    event.accepted = KeyScroll.scroll(customSlot, event.key, event.modifiers)
+            }
 
             AppText {
                 objectName: "dialogTitle"
@@ -232,6 +240,7 @@ Item {
     }
 
     function clearCustom() {
+        host.holdOpen = false
         for (let i = customSlot.children.length - 1; i >= 0; --i)
             customSlot.children[i].destroy()
     }
@@ -256,6 +265,8 @@ Item {
                 return
             }
             item.width = Qt.binding(function() { return customSlot.width })
+            if (item.holdOpen !== undefined)
+                host.holdOpen = Qt.binding(function() { return item.holdOpen === true })
         }
         if (!popup.visible) {
             const window = host.Window.window
