@@ -40,40 +40,38 @@ Item {
         exit: null
         visible: bar.visible
 
-        contentItem: Item {
-            Rectangle {
-                width: bar.width
-                height: bar.height
-                radius: 4
-                color: Theme.colors.inverseSurface
-                opacity: bar.opacity
+        Rectangle {
+            width: bar.width
+            height: bar.height
+            radius: 4
+            color: Theme.colors.inverseSurface
+            opacity: bar.opacity
 
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: bar.text
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: bar.text
 
-                Text {
-                    id: label
-                    objectName: "snackBarText"
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    text: bar.text
-                    color: Theme.colors.inverseOnSurface
-                    font.family: Theme.data.fontFamily
-                    font.pixelSize: 14
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 3
-                    elide: Text.ElideRight
-                }
+            Text {
+                id: label
+                objectName: "snackBarText"
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                text: bar.text
+                color: Theme.colors.inverseOnSurface
+                font.family: Theme.data.fontFamily
+                font.pixelSize: 14
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
 
-                MouseArea {
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    onContainsMouseChanged: MessageBars.setHovered(containsMouse)
-                    onClicked: MessageBars.dismiss()
-                }
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                onContainsMouseChanged: MessageBars.setHovered(containsMouse)
+                onClicked: MessageBars.dismiss()
             }
         }
     }
