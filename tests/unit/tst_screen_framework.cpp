@@ -585,6 +585,29 @@ private slots:
         cache.evict(QStringLiteral("heads"));
         QCOMPARE(cache.count(QStringLiteral("heads")), 1);
         QVERIFY(QFile::exists(paths[0]));
+
+        // A cache limited in bytes keeps the newest that fit; once one does not, the older go
+        // too, even a small one that would.
+        const QByteArray big = png(64, 64);
+        const QByteArray small = png(2, 2);
+        QVERIFY(small.size() < big.size());
+        cache.setClock([now] { return now; });
+        cache.configure({QStringLiteral("album"), 10, 30, big.size() * 2 + big.size() / 2});
+        QDir().mkpath(dir.path() + QStringLiteral("/album"));
+        QStringList album;
+        for (int i = 0; i < 4; ++i) {
+            const QString p = cache.filePath(QStringLiteral("album"),
+                                             QUrl(QStringLiteral("https://img.example/a%1.png").arg(i)));
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(i == 3 ? small : big);
+            f.close();
+            setAge(p, now.addDays(-(i + 1)));
+            album << p;
+        }
+        cache.evict(QStringLiteral("album"));
+        QCOMPARE(cache.count(QStringLiteral("album")), 2);
+        QVERIFY(QFile::exists(album[0]) && QFile::exists(album[1]));
     }
 
     void cacheDownloadsOnceAndReplacesBrokenFiles()
@@ -700,6 +723,8 @@ private slots:
         // The album's pictures: many, and seldom looked at again after a week.
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::postImages)).maxCount, 1000);
         QCOMPARE(cache.config(QString::fromLatin1(ImageCache::postImages)).maxAgeDays, 7);
+        QCOMPARE(cache.config(QString::fromLatin1(ImageCache::postImages)).maxTotalBytes,
+                 qint64(512) * 1024 * 1024);
     }
 };
 

@@ -82,8 +82,9 @@ ImageCache::ImageCache(QObject *parent)
     configure({QString::fromLatin1(defaultCache), 200, 7});
     configure({QString::fromLatin1(playerHeads), 500, 30});
     // The album's pictures: room for a long scroll back through the feed (200 posts of four
-    // pictures) without downloading any of them twice.
-    configure({QString::fromLatin1(postImages), 1000, 7});
+    // pictures) without downloading any of them twice. Photos may be up to 10 MB each, so the
+    // disk they take is bounded too.
+    configure({QString::fromLatin1(postImages), 1000, 7, postImagesMaxBytes});
     _network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
@@ -145,22 +146,28 @@ void ImageCache::evict(const QString &name)
     {
         QString path;
         qint64 modified;
+        qint64 size;
     };
     QList<Entry> files;
     for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files))
-        files.append({f.absoluteFilePath(), f.lastModified().toMSecsSinceEpoch()});
-    // Newest first: what is kept when the count is over the limit.
+        files.append({f.absoluteFilePath(), f.lastModified().toMSecsSinceEpoch(), f.size()});
+    // Newest first: what is kept when the cache is over a limit.
     std::sort(files.begin(), files.end(),
               [](const Entry &a, const Entry &b) { return a.modified > b.modified; });
     const qint64 oldest = _now().addDays(-c.maxAgeDays).toMSecsSinceEpoch();
     int kept = 0;
+    qint64 keptBytes = 0;
+    bool full = false; // once a picture did not fit, older ones go too
     for (const Entry &f : files) {
         const bool tooOld = c.maxAgeDays > 0 && f.modified < oldest;
         const bool tooMany = c.maxCount > 0 && kept >= c.maxCount;
-        if (tooOld || tooMany)
+        full = full || (c.maxTotalBytes > 0 && keptBytes + f.size > c.maxTotalBytes);
+        if (tooOld || tooMany || full) {
             QFile::remove(f.path);
-        else
+        } else {
             ++kept;
+            keptBytes += f.size;
+        }
     }
 }
 

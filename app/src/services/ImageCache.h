@@ -13,9 +13,9 @@
 #include <functional>
 
 // Pictures downloaded from the network, kept on disk in named caches. Each cache keeps at
-// most `maxCount` pictures, none older than `maxAgeDays` since it was downloaded; the oldest
-// go first. A file that no longer decodes is dropped and downloaded again. Views use the
-// image provider: "image://cached/<cache>/<percent-encoded address>" (see url()).
+// most `maxCount` pictures taking at most `maxTotalBytes`, none older than `maxAgeDays` since
+// it was downloaded; the oldest go first. A file that no longer decodes is dropped and downloaded again.
+// Views use the image provider: "image://cached/<cache>/<percent-encoded address>" (see url()).
 class ImageCache : public QObject
 {
     Q_OBJECT
@@ -28,11 +28,14 @@ public:
         QString name;
         int maxCount = 0;
         int maxAgeDays = 0;
+        // Bytes on disk for all its pictures together; 0 sets no limit.
+        qint64 maxTotalBytes = 0;
     };
     static constexpr const char *defaultCache = "zlr_images";
     static constexpr const char *playerHeads = "zlr_player_heads";
     // The photo album's pictures: many per page, seldom looked at again after a week.
     static constexpr const char *postImages = "zlr_post_images";
+    static constexpr qint64 postImagesMaxBytes = qint64(512) * 1024 * 1024;
     static constexpr const char *providerId = "cached";
     static constexpr int transferTimeoutMs = 30000;
     static constexpr qint64 maxBytes = 20 * 1024 * 1024;
