@@ -72,6 +72,30 @@ bool shown(QQuickItem *within, const char *name)
     return firstVisibleNamed(within, QString::fromLatin1(name)) != nullptr;
 }
 
+// How faded a card is: its head and its boxes' fills are drawn at one opacity (-1 when they
+// differ). Its texts (the symbol glyphs aside) stay at full opacity all the same, or 0 is given.
+qreal fadeOf(QQuickItem *card)
+{
+    bool textsInFull = true;
+    QuickItems::forEach(card, [&](QQuickItem *i) {
+        if (!i->inherits("QQuickText") || !i->isVisible()
+            || i->property("font").value<QFont>().family().startsWith(QLatin1String("Material Icons")))
+            return;
+        for (QQuickItem *p = i; p && p != card; p = p->parentItem())
+            textsInFull = textsInFull && p->opacity() == 1.0;
+    });
+    if (!textsInFull)
+        return 0;
+    const qreal head = findNamed(card, QStringLiteral("tradeAuthorHead"))->opacity();
+    for (const char *box : {"tradePayment", "tradeGoods"}) {
+        const qreal fill =
+            findNamed(card, QString::fromLatin1(box))->property("color").value<QColor>().alphaF();
+        if (std::abs(fill - head) > 0.01)
+            return -1;
+    }
+    return head;
+}
+
 QString focusName(QQuickItem *item)
 {
     for (; item; item = item->parentItem()) {
@@ -188,7 +212,7 @@ private slots:
         // Open and the user's own: no badge, full opacity, a close button, no chat button, a
         // favourite already; the note is shown.
         QQuickItem *open = list[0];
-        QCOMPARE(findNamed(open, QStringLiteral("tradeCardContent"))->opacity(), 1.0);
+        QCOMPARE(fadeOf(open), 1.0);
         QVERIFY(!shown(open, "tradeStatusBadge"));
         QVERIFY(shown(open, "tradeClose"));
         QVERIFY(!shown(open, "tradeChat"));
@@ -202,13 +226,14 @@ private slots:
              {"Steve", "03/07 14:05", "支払い", "diamond", "×3", "商品", "×1", "取引を終了する"})
             QVERIFY2(openTexts.contains(QString::fromUtf8(text)), text);
 
-        // Closed, although the user's own: the badge, dimmed, no close button, no note panel.
+        // Closed, although the user's own: the badge, faded to 55 % but for its texts, no close
+        // button, no note panel.
         QQuickItem *closed = list[1];
         QCOMPARE(QuickItems::shownText(
                      findNamed(closed, QStringLiteral("tradeStatusBadge"))->childItems().first()),
                  QStringLiteral("取引終了"));
         QVERIFY(shown(closed, "tradeStatusBadge"));
-        QCOMPARE(findNamed(closed, QStringLiteral("tradeCardContent"))->opacity(), 0.55);
+        QCOMPARE(fadeOf(closed), 0.55);
         QVERIFY(!shown(closed, "tradeClose"));
         QVERIFY(!shown(closed, "tradeNote"));
 
@@ -216,7 +241,7 @@ private slots:
         // too short for the label gives none.
         QQuickItem *withdrawn = list[2];
         QVERIFY(visibleTexts(withdrawn).contains(QStringLiteral("取下げ")));
-        QCOMPARE(findNamed(withdrawn, QStringLiteral("tradeCardContent"))->opacity(), 0.55);
+        QCOMPARE(fadeOf(withdrawn), 0.55);
         QVERIFY(shown(withdrawn, "tradeChat"));
         QVERIFY(!shown(withdrawn, "tradePostedAt"));
         QCOMPARE(findNamed(withdrawn, QStringLiteral("tradeFavorite"))->property("iconName").toString(),

@@ -147,6 +147,26 @@ const QList<Pair> &pairs()
          0.4},
         {"RankingTile highlighted rank", Role::onSurfaceVariant, 1, Role::surface, true, text,
          Role::primaryContainer, 0.4},
+        // The trade board's card. A finished request's card fades its head and the fills of its
+        // boxes and note to 55 % over the card; its texts are drawn in full on those fills.
+        {"TradeCard name", Role::onSurface, 1, Role::surfaceContainerLow, false, text},
+        {"TradeCard date", Role::onSurfaceVariant, 1, Role::surfaceContainerLow, false, text},
+        {"TradeCard star", Role::outline, 1, Role::surfaceContainerLow, false, graphic},
+        {"TradeCard chat", Role::primary, 1, Role::surfaceContainerLow, false, graphic},
+        {"TradeCard finished badge", Role::onSecondaryContainer, 1, Role::secondaryContainer, false, text},
+        {"TradeCard withdrawn badge", Role::onErrorContainer, 1, Role::errorContainer, false, text},
+        {"TradeCard goods", Role::onPrimaryContainer, 1, Role::primaryContainer, false, text},
+        {"TradeCard payment", Role::onSurface, 1, Role::surfaceContainerHighest, false, text},
+        {"TradeCard payment label", Role::onSurfaceVariant, 1, Role::surfaceContainerHighest, false, text},
+        {"TradeCard note", Role::onSurface, 1, Role::surfaceContainer, false, text},
+        {"TradeCard finished goods", Role::onPrimaryContainer, 1, Role::surfaceContainerLow, false, text,
+         Role::primaryContainer, 0.55},
+        {"TradeCard finished payment", Role::onSurface, 1, Role::surfaceContainerLow, false, text,
+         Role::surfaceContainerHighest, 0.55},
+        {"TradeCard finished payment label", Role::onSurfaceVariant, 1, Role::surfaceContainerLow, false,
+         text, Role::surfaceContainerHighest, 0.55},
+        {"TradeCard finished note", Role::onSurface, 1, Role::surfaceContainerLow, false, text,
+         Role::surfaceContainer, 0.55},
     };
     return table;
 }

@@ -5,7 +5,9 @@ import Zelora
 // One trade request: the author's head and name (or "（連携解除済み）") with the posting time,
 // the status badge when it is no longer open, the chat and favourite buttons; the payment and
 // goods boxes with an arrow between them; the note; "取引を終了する" for the author's own open
-// request on the board. A request that is not open shows its content at reduced opacity.
+// request on the board. A request that is not open is faded: its head, the fills of its boxes
+// and note and the arrow are drawn at the entry's opacity (55 %), while its texts, its badge
+// and its buttons stay as they are, so they keep their contrast.
 AppCard {
     id: card
     // A row of the board or favourites model.
@@ -17,6 +19,7 @@ AppCard {
 
     readonly property bool linked: typeof entry.authorName === "string"
     readonly property bool favorite: entry.isFavorite === true
+    readonly property real fade: entry.opacity ?? 1
 
     implicitHeight: content.implicitHeight + 32
 
@@ -27,7 +30,6 @@ AppCard {
         y: 16
         width: card.width - 32
         spacing: 12
-        opacity: card.entry.opacity ?? 1
 
         RowLayout {
             Layout.fillWidth: true
@@ -37,6 +39,7 @@ AppCard {
                 objectName: "tradeAuthorHead"
                 uuid: card.entry.authorUuid ?? ""
                 size: 34
+                opacity: card.fade
                 tappable: card.linked
                 // The name beside it is the keyboard's way to the same pop-up.
                 activeFocusOnTab: false
@@ -74,7 +77,7 @@ AppCard {
                     objectName: "tradePostedAt"
                     visible: text.length > 0
                     text: card.entry.postedAt ?? ""
-                    color: Theme.colors.outline
+                    color: Theme.colors.onSurfaceVariant
                     font.family: Theme.data.fontFamily
                     font.pixelSize: 12
                 }
@@ -138,12 +141,14 @@ AppCard {
                 label: "支払い"
                 itemName: card.entry.offerItem ?? ""
                 quantityText: card.entry.offerQtyText ?? ""
+                fade: card.fade
             }
             Rectangle {
                 Layout.alignment: Qt.AlignVCenter
                 implicitWidth: 28
                 implicitHeight: 28
                 radius: 14
+                opacity: card.fade
                 color: Theme.colors.secondaryContainer
                 Text {
                     anchors.centerIn: parent
@@ -162,6 +167,7 @@ AppCard {
                 itemName: card.entry.wantItem ?? ""
                 quantityText: card.entry.wantQtyText ?? ""
                 highlighted: true
+                fade: card.fade
             }
         }
 
@@ -171,7 +177,8 @@ AppCard {
             visible: (card.entry.note ?? "").length > 0
             implicitHeight: noteRow.implicitHeight + 20
             radius: 12
-            color: Theme.colors.surfaceContainer
+            color: Qt.rgba(Theme.colors.surfaceContainer.r, Theme.colors.surfaceContainer.g,
+                           Theme.colors.surfaceContainer.b, card.fade)
             RowLayout {
                 id: noteRow
                 x: 12
@@ -184,6 +191,7 @@ AppCard {
                     font.family: "Material Icons Outlined"
                     font.pixelSize: 18
                     color: Theme.colors.onSurfaceVariant
+                    opacity: card.fade
                 }
                 AppText {
                     objectName: "tradeNoteText"

@@ -4,7 +4,8 @@ import Zelora
 // One side of a trade request: the small letter-spaced label, the item name in bold and "×n".
 // Collapsed, the name keeps to one line, cut with an ellipsis, with the quantity at its end; a
 // click (or Enter or Space) shows the whole name, wrapping, with the quantity on a line of its
-// own. The goods side is highlighted: primary container, no border.
+// own. The goods side is highlighted: primary container, no border. A faded box (`fade` below 1)
+// draws its fill and border at that opacity and its texts in full.
 Rectangle {
     id: box
     property string label
@@ -12,15 +13,18 @@ Rectangle {
     property string quantityText
     property bool highlighted: false
     property bool expanded: false
+    property real fade: 1
 
     readonly property color textColor: highlighted ? Theme.colors.onPrimaryContainer : Theme.colors.onSurface
     readonly property color labelColor: highlighted ? Theme.colors.onPrimaryContainer : Theme.colors.onSurfaceVariant
 
     implicitHeight: content.implicitHeight + 20
     radius: 12
-    color: highlighted ? Theme.colors.primaryContainer : Theme.colors.surfaceContainerHighest
+    readonly property color fill: highlighted ? Theme.colors.primaryContainer : Theme.colors.surfaceContainerHighest
+    color: Qt.rgba(fill.r, fill.g, fill.b, fade)
     border.width: highlighted ? 0 : 1
-    border.color: Theme.colors.outlineVariant
+    border.color: Qt.rgba(Theme.colors.outlineVariant.r, Theme.colors.outlineVariant.g,
+                          Theme.colors.outlineVariant.b, fade)
 
     ClickableArea {
         objectName: "itemBoxToggle"
