@@ -95,6 +95,13 @@ Rectangle {
         active: AppStart.firstFrameShown
         source: "widgets/FileSelectorHost.qml"
     }
-    SnackBarHost {}
+    // The message bar lies in the pop-up layer, which needs Qt Quick Controls: after the first
+    // frame too. A message given before then shows once it is made.
+    Loader {
+        anchors.fill: parent
+        z: 1000
+        active: AppStart.firstFrameShown
+        source: "widgets/SnackBarHost.qml"
+    }
     KeyboardDismissal { target: root }
 }

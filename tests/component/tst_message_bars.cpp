@@ -295,16 +295,15 @@ Item {
     {
         InstalledTheme theme(ThemeProvider::ThemeMode::Light);
         {
+            // A message given before the host is made (the window makes it after its first
+            // frame) shows once it is there.
+            QObject screen;
+            showInfoSnackBar(&screen, QStringLiteral("コピーしました"));
             auto view = QuickViews::showDocument("import QtQuick\nimport Zelora\nItem { SnackBarHost {} }\n",
                                                  QSize(800, 600), QQuickView::SizeRootObjectToView);
             QVERIFY(view);
             auto *bar = QuickItems::findNamed(view->rootObject(), QStringLiteral("snackBar"));
             QVERIFY(bar);
-            QVERIFY(!bar->property("shown").toBool());
-            QVERIFY(!QuickItems::findNamed(view->contentItem(), QStringLiteral("snackBarText")));
-
-            QObject screen;
-            showInfoSnackBar(&screen, QStringLiteral("コピーしました"));
             QVERIFY(bar->property("shown").toBool());
             QQuickItem *text = nullptr;
             QTRY_VERIFY((text = QuickItems::findNamed(view->contentItem(), QStringLiteral("snackBarText")))
@@ -314,6 +313,10 @@ Item {
             QVERIFY(!bar->property("shown").toBool());
             QTRY_VERIFY(!bar->isVisible());
             QTRY_VERIFY(!text->isVisible());
+
+            showInfoSnackBar(&screen, QStringLiteral("保存しました"));
+            QTRY_VERIFY(text->isVisible());
+            QCOMPARE(text->property("text").toString(), QStringLiteral("保存しました"));
         }
         const QStringList warnings = _log->warnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));

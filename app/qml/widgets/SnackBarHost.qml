@@ -91,6 +91,7 @@ Item {
         visible: opacity > 0
 
         onShownChanged: if (bar.shown) bar.text = MessageBars.current
+        Component.onCompleted: if (bar.shown) bar.text = MessageBars.current
         Connections {
             target: MessageBars
             function onChanged() {
