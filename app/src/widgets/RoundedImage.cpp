@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 RoundedImage::RoundedImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -124,10 +126,26 @@ void RoundedImage::paint(QPainter *painter)
     const QSizeF source = target.size() * scale;
     const QRectF from((_image.width() - source.width()) / 2, (_image.height() - source.height()) / 2,
                       source.width(), source.height());
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath path;
-    path.addRoundedRect(target, _radius, _radius);
-    painter->setClipPath(path);
+    // Pictures are decoded for the shown size, so most are drawn as they are; smoothing only
+    // when they do get scaled.
+    const bool scaled =
+        std::abs(from.width() - target.width()) > 0.5 || std::abs(from.height() - target.height()) > 0.5;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, scaled);
     painter->drawImage(target, _image, from);
+    if (_radius <= 0)
+        return;
+    // The corners are rounded by clearing what lies outside them, on the item's own transparent
+    // canvas: four small shapes to fill, where clipping the whole picture to the rounded shape
+    // cost a few milliseconds for each picture of a list coming into view.
+    const qreal r = std::min({_radius, target.width() / 2, target.height() / 2});
+    QPainterPath rounded;
+    rounded.addRoundedRect(target, r, r);
+    QPainterPath outside;
+    for (const QPointF &corner :
+         {target.topLeft(), QPointF(target.right() - r, target.top()),
+          QPointF(target.left(), target.bottom() - r), target.bottomRight() - QPointF(r, r)})
+        outside.addRect(QRectF(corner, QSizeF(r, r)));
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter->fillPath(outside.subtracted(rounded), Qt::black);
 }
