@@ -546,8 +546,11 @@ private slots:
     {
         TestSupport::LogCapture log;
         _backend = [](const ScriptedRequest &r) {
-            if (r.method == "POST" && r.target == "/trades")
-                return ScriptedAnswer::json(200, R"({"id": 9})");
+            if (r.method == "POST" && r.target == "/trades") {
+                ScriptedAnswer created = ScriptedAnswer::json(200, R"({"id": 9})");
+                created.headerDelayMs = 1500; // long enough to try leaving the form meanwhile
+                return created;
+            }
             if (pathOf(r) == "/trades")
                 return ScriptedAnswer::json(200, R"({"trades": []})");
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "見つかりません"})");
@@ -616,6 +619,9 @@ private slots:
             sent("POST", "/trades").first().body,
             QByteArray(
                 R"({"offer_item":"diamond","offer_qty":3,"want_item":"1000pt","want_qty":1,"note":""})"));
+        // While it is being sent, Escape does not close the form: its answer reloads the board.
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(_dialogs->kind(), int(Dialogs::Custom));
         QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));
         QTRY_COMPARE(sent("GET", "/trades").size(), searches + 1);
 
