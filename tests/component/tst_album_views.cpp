@@ -672,6 +672,10 @@ private slots:
         QCOMPARE(chosen[3], c);
         const QString pasted = chosen[1];
 
+        // A stray press outside does not throw away the text and pictures.
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::qWait(50);
+        QCOMPARE(_dialogs->kind(), int(Dialogs::Custom));
         // Ctrl+Enter posts: the text, then the pictures in order.
         area->forceActiveFocus();
         QTest::keyClick(view.get(), Qt::Key_Return, Qt::ControlModifier);

@@ -606,6 +606,10 @@ private slots:
         paymentQty->setProperty("text", QStringLiteral("3"));
         QTest::qWait(300); // the dialog's opening transition, for the picture
         Screenshots::keep(view.get(), QStringLiteral("trade-composer"));
+        // A stray press outside does not throw away what was typed.
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::qWait(50);
+        QCOMPARE(_dialogs->kind(), int(Dialogs::Custom));
         // Ctrl+Enter from the note, whose plain Enter is a line break.
         QQuickItem *note = firstVisibleNamed(scene, QStringLiteral("tradeNoteField"));
         note->property("area").value<QQuickItem *>()->forceActiveFocus();
@@ -633,6 +637,13 @@ private slots:
         QCOMPARE(QuickItems::shownText(firstVisibleNamed(scene, QStringLiteral("tradePaymentItem"))),
                  QString());
         QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));
+        // So does a press outside, while nothing has been typed.
+        QTest::qWait(300);
+        click(view.get(), findNamed(root, QStringLiteral("tradeCompose")));
+        QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("TradeComposer"));
+        QTest::qWait(200);
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
         QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));
         QTest::qWait(50);
         QCOMPARE(sent("POST", "/trades").size(), 1);

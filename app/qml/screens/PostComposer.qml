@@ -6,7 +6,8 @@ import Zelora
 // The new-post form in the dialog frame: the text (up to 1000 characters, four lines on view
 // then scrolling), up to four pictures as thumbnails with a remove button each, the add button,
 // the repost notice and "投稿する". Pictures also come from files dropped on the form and from
-// Ctrl+V. Ctrl+Enter posts; Escape or "キャンセル" closes without posting, except while posting.
+// Ctrl+V. Ctrl+Enter posts; Escape or "キャンセル" closes without posting, except while posting;
+// a press outside closes it only while nothing has been typed or chosen.
 Item {
     id: form
     implicitHeight: content.implicitHeight
@@ -16,6 +17,8 @@ Item {
     PostComposerController { id: controller }
     // While the post is being sent the dialog stays: its answer reloads the feed.
     readonly property bool holdOpen: controller.submitting
+    // Something typed or chosen: a stray press outside does not throw it away.
+    readonly property bool modified: text.text.length > 0 || controller.images.length > 0
 
     function post() {
         if (!controller.submitting)

@@ -5,8 +5,9 @@ import Zelora
 
 // Posting a trade request, inside the dialog frame: what the poster pays ("欲しいもの（支払い）"),
 // what they sell ("売りたいもの"), each with a quantity, an optional note, and "投稿する". Enter
-// in a one-line field or Ctrl+Enter anywhere posts; Escape cancels, except while posting. The
-// form scrolls when the window is too short for it.
+// in a one-line field or Ctrl+Enter anywhere posts; Escape cancels, except while posting; a
+// press outside cancels only while nothing has been typed. The form scrolls when the window is
+// too short for it.
 Item {
     id: dialog
     // The dialog frame's padding and some air around it.
@@ -16,6 +17,9 @@ Item {
     TradeComposerController { id: controller }
     // While the request is being sent the dialog stays: its answer reloads the board.
     readonly property bool holdOpen: controller.sending
+    // Something typed: a stray press outside does not throw it away.
+    readonly property bool modified: paymentItem.text.length > 0 || goodsItem.text.length > 0
+                                     || note.text.length > 0 || paymentQty.text !== "1" || goodsQty.text !== "1"
 
     // The dialog frame's Enter, when no control took it.
     function acceptDefault() {

@@ -9,7 +9,9 @@ import Zelora
 // must be pressed), sending the prompt, or what the application's own dialog names with its
 // `acceptDefault()`. Tab stays within the dialog; Up and Down move along a choice. An
 // application's own dialog that sets `holdOpen` (while its form is being sent) is not dismissed
-// by Escape or a press outside until it clears it.
+// by Escape or a press outside until it clears it; one that sets `modified` (its form holds
+// what the user entered) is not dismissed by a stray press outside, only by Escape or its own
+// buttons.
 Item {
     id: host
     anchors.fill: parent
@@ -18,6 +20,7 @@ Item {
     readonly property int kind: Dialogs.kind
     readonly property int requestId: Dialogs.requestId
     property bool holdOpen: false
+    property bool modified: false
 
     Popup {
         id: popup
@@ -26,7 +29,9 @@ Item {
         modal: true
         focus: true
         dim: true
-        closePolicy: host.holdOpen ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        closePolicy: host.holdOpen ? Popup.NoAutoClose
+                                   : host.modified ? Popup.CloseOnEscape
+                                                   : Popup.CloseOnEscape | Popup.CloseOnPressOutside
         width: Math.min(host.width - 48, host.kind === Dialogs.Custom ? 560 : 400)
         padding: 24
         // The request this popup shows; an answer for another one is never sent from here.
@@ -241,6 +246,7 @@ Item {
 
     function clearCustom() {
         host.holdOpen = false
+        host.modified = false
         for (let i = customSlot.children.length - 1; i >= 0; --i)
             customSlot.children[i].destroy()
     }
@@ -267,6 +273,8 @@ Item {
             item.width = Qt.binding(function() { return customSlot.width })
             if (item.holdOpen !== undefined)
                 host.holdOpen = Qt.binding(function() { return item.holdOpen === true })
+            if (item.modified !== undefined)
+                host.modified = Qt.binding(function() { return item.modified === true })
         }
         if (!popup.visible) {
             const window = host.Window.window
