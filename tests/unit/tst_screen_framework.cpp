@@ -621,6 +621,9 @@ private slots:
                 return ScriptedAnswer{ScriptedAnswer::Kind::Respond, 200, "not a picture", "text/plain"};
             if (r.target == "/missing")
                 return ScriptedAnswer{ScriptedAnswer::Kind::Respond, 404, "", "text/plain"};
+            if (r.target == "/huge") // a picture's signature, then more than any picture may be
+                return ScriptedAnswer{ScriptedAnswer::Kind::Respond, 200,
+                                      picture + QByteArray(ImageCache::maxBytes + 1024, 'x'), "image/png"};
             return ScriptedAnswer{ScriptedAnswer::Kind::Respond, 200, picture, "image/png"};
         });
         ImageCache cache(nullptr);
@@ -648,13 +651,15 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("[ImageCache] dropped an unreadable file in zlr_images")));
 
         // Failures: an error the screen can show, nothing stored.
-        for (const QString &path : {QStringLiteral("/text"), QStringLiteral("/missing")}) {
+        for (const QString &path :
+             {QStringLiteral("/text"), QStringLiteral("/missing"), QStringLiteral("/huge")}) {
             const QUrl bad(server.baseUrl() + path);
             auto failed = runTask(cache.load(name, bad));
             QVERIFY(failed.finished);
             QVERIFY(failed.error);
             QVERIFY(!QFile::exists(cache.filePath(name, bad)));
         }
+        QVERIFY(log.contains(QStringLiteral("[ImageCache] picture too large")));
         auto notWeb = runTask(cache.load(name, QUrl(QStringLiteral("file:///etc/passwd"))));
         QVERIFY(notWeb.error);
         auto unknown = runTask(cache.load(QStringLiteral("../elsewhere"), url));

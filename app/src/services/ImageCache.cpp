@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -200,16 +201,27 @@ QCoro::Task<QImage> ImageCache::load(QString name, QUrl url, QSize cover)
     request.setTransferTimeout(transferTimeoutMs);
     QPointer<ImageCache> self(this);
     QNetworkReply *reply = _network.get(request);
+    // A body larger than any picture is not taken in whole: the download stops once past it.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, tooLarge](qint64 received, qint64) {
+                         if (received > maxBytes && !*tooLarge) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     co_await qCoro(reply).waitForFinished();
     reply->deleteLater();
     if (!self)
         fail(QStringLiteral("cache gone"));
+    if (*tooLarge || reply->bytesAvailable() > maxBytes)
+        fail(QStringLiteral("picture too large"));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
         fail(QStringLiteral("download failed (%1, HTTP %2)").arg(int(reply->error())).arg(status));
-    const QByteArray bytes = reply->read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
-        fail(QStringLiteral("picture too large"));
+    // Exactly what arrived: reading with the limit as the size would set aside the whole limit
+    // for every picture on its way in.
+    const QByteArray bytes = reply->readAll();
     QFuture<QImage> decoding = onWorker([bytes, cover] { return decode(bytes, cover); });
     const QImage image = co_await decoding;
     if (!self)
