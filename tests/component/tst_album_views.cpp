@@ -3,7 +3,7 @@
 // the full-screen viewer and its arrow keys, and the new-post form with pictures from the file
 // dialog, the clipboard and a drop, posted with Ctrl+Enter.
 
-#include "InstalledTheme.h"
+#include "CommunityScreens.h"
 #include "QuickItems.h"
 #include "QuickViews.h"
 #include "Screenshots.h"
@@ -11,13 +11,9 @@
 #include "services/Dialogs.h"
 #include "services/FileSelector.h"
 #include "services/ImageCache.h"
-#include "services/MinecraftSkinService.h"
-#include "signin/SignInStack.h"
 #include "theme/ActiveTheme.h"
 #include "theme/AppThemes.h"
-#include "theme/Fonts.h"
 #include "transport/TaskRunner.h"
-#include "utils/AppPaths.h"
 #include "widgets/RoundedImage.h"
 
 #include <QBuffer>
@@ -34,8 +30,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 using QuickItems::click;
@@ -133,18 +129,13 @@ class TestAlbumViews : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir _cache;
+    CommunityScreens _screens;
     QTemporaryDir _files;
-    ScriptedHttpServer _heads;
-    std::unique_ptr<SignInStack> _stack;
-    std::unique_ptr<InstalledTheme> _theme;
-    std::unique_ptr<Dialogs> _dialogs;
     std::unique_ptr<ScriptedFileSelector> _selector;
-    std::function<ScriptedAnswer(const ScriptedRequest &)> _backend;
 
     QString img(const char *name) const
     {
-        return _stack->server.baseUrl() + QStringLiteral("/img/") + QString::fromLatin1(name);
+        return _screens.stack->server.baseUrl() + QStringLiteral("/img/") + QString::fromLatin1(name);
     }
     QByteArray firstPage(bool hasNext) const
     {
@@ -172,20 +163,6 @@ class TestAlbumViews : public QObject
             return nullptr;
         return view;
     }
-    QList<ScriptedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const
-    {
-        QList<ScriptedRequest> out;
-        for (const auto &r : _stack->server.requests())
-            if (r.method == method && r.target.split('?').first() == path)
-                out << r;
-        return out;
-    }
-    void useTheme(bool dark)
-    {
-        _theme.reset();
-        _theme = std::make_unique<InstalledTheme>(dark ? ThemeProvider::ThemeMode::Dark
-                                                       : ThemeProvider::ThemeMode::Light);
-    }
     QString makeFile(const QString &name, QColor colour)
     {
         const QString path = _files.filePath(name);
@@ -196,36 +173,14 @@ class TestAlbumViews : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
-        Fonts::load();
-        ImageCache::instance()->setRootDir(_cache.path());
-        QVERIFY(_heads.listen());
-        _heads.setHandler([](const ScriptedRequest &) { return ScriptedAnswer::json(404, "{}"); });
-        MinecraftSkinService::setServiceBase(_heads.baseUrl());
-    }
-    void cleanupTestCase() { MinecraftSkinService::setServiceBase({}); }
+    void initTestCase() { QVERIFY(_screens.prepare()); }
+    void cleanupTestCase() { _screens.finish(); }
     void init()
     {
-        _stack = std::make_unique<SignInStack>();
-        _theme = std::make_unique<InstalledTheme>(ThemeProvider::ThemeMode::Light);
-        _backend = [](const ScriptedRequest &) {
-            return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "見つかりません"})");
-        };
-        _stack->server.setHandler([this](const ScriptedRequest &r) {
-            if (r.target == "/auth/sync")
-                return ScriptedAnswer::json(200, R"({"account_id": 7})");
-            if (r.target == "/account/me")
-                return ScriptedAnswer::json(200, _stack->me);
-            if (r.target.startsWith("/img/"))
-                return picture(r.target);
-            return _backend(r);
+        _screens.signIn(QStringLiteral("album@example.com"), [this](const ScriptedRequest &r) {
+            return r.target.startsWith("/img/") ? std::optional<ScriptedAnswer>(picture(r.target))
+                                                : std::nullopt;
         });
-        _stack->signIn(QStringLiteral("album@example.com"), true);
-        ApiService::setInstance(_stack->api.get());
-        _dialogs = std::make_unique<Dialogs>(nullptr);
-        Dialogs::setInstance(_dialogs.get());
         _selector = std::make_unique<ScriptedFileSelector>();
         FileSelector::setInstance(_selector.get());
     }
@@ -233,11 +188,7 @@ private slots:
     {
         FileSelector::setInstance(nullptr);
         _selector.reset();
-        Dialogs::setInstance(nullptr);
-        _dialogs.reset();
-        ApiService::setInstance(nullptr);
-        _theme.reset();
-        _stack.reset();
+        _screens.signOut();
         QGuiApplication::clipboard()->clear();
     }
 
@@ -254,9 +205,9 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(bool, dark);
-        useTheme(dark);
+        _screens.useTheme(dark);
         TestSupport::LogCapture log;
-        _backend = [this](const ScriptedRequest &r) {
+        _screens.backend = [this](const ScriptedRequest &r) {
             if (r.target.startsWith("/posts?"))
                 return ScriptedAnswer::json(200, firstPage(false));
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "x"})");
@@ -265,7 +216,7 @@ private slots:
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
         QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("postCard")));
-        QCOMPARE(requestsTo("GET", "/posts").size(), 1);
+        QCOMPARE(_screens.requestsTo("GET", "/posts").size(), 1);
         const QStringList texts = visibleTexts(root);
         for (const char *shown : {"アルバム", "Steve", "2025-04-01 09:30", "今日は村の交易所を建てました。",
                                   "（連携解除済み）", "0", "5"})
@@ -350,7 +301,7 @@ private slots:
     {
         int likes = 0;
         bool refuse = false;
-        _backend = [&](const ScriptedRequest &r) {
+        _screens.backend = [&](const ScriptedRequest &r) {
             if (r.target.startsWith("/posts?"))
                 return ScriptedAnswer::json(200, firstPage(false));
             if (r.target.endsWith("/like")) {
@@ -379,8 +330,8 @@ private slots:
         QVERIFY(heart->property("iconColor").value<QColor>()
                 != ActiveTheme::instance()->colors().onSurfaceVariant());
         QTRY_COMPARE(likes, 1);
-        QCOMPARE(requestsTo("POST", "/posts/1/like").size(), 1);
-        _stack->server.releaseHeld();
+        QCOMPARE(_screens.requestsTo("POST", "/posts/1/like").size(), 1);
+        _screens.stack->server.releaseHeld();
         QTRY_COMPARE(QuickItems::shownText(count), QStringLiteral("7"));
 
         // Unliking, refused: back to 7 and the filled heart, with the message.
@@ -389,8 +340,8 @@ private slots:
         QTRY_COMPARE(QuickItems::shownText(count), QStringLiteral("6"));
         QCOMPARE(heart->property("iconName").toString(), QStringLiteral("favorite_border"));
         QTRY_COMPARE(likes, 2);
-        _stack->server.releaseHeld();
-        QTRY_COMPARE(_stack->bar(), QStringLiteral("いいねできませんでした"));
+        _screens.stack->server.releaseHeld();
+        QTRY_COMPARE(_screens.stack->bar(), QStringLiteral("いいねできませんでした"));
         QCOMPARE(QuickItems::shownText(count), QStringLiteral("7"));
         QCOMPARE(heart->property("iconName").toString(), QStringLiteral("favorite"));
 
@@ -410,20 +361,20 @@ private slots:
         // Enter on a head: the pop-up; on the delete button: the question; on a picture: the viewer.
         inCard(root, 2, QStringLiteral("postHead")).first()->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(view.get(), Qt::Key_Return);
-        QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("PlayerPopupDialog"));
-        _dialogs->answerCurrent(QVariant());
+        QTRY_COMPARE(_screens.dialogs->dialog(), QStringLiteral("PlayerPopupDialog"));
+        _screens.dialogs->answerCurrent(QVariant());
         inCard(root, 0, QStringLiteral("postDelete")).first()->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(view.get(), Qt::Key_Space);
-        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::Confirm));
-        QCOMPARE(_dialogs->title(), QStringLiteral("投稿を削除しますか？"));
-        _dialogs->answerCurrent(false);
+        QTRY_COMPARE(_screens.dialogs->kind(), int(Dialogs::Confirm));
+        QCOMPARE(_screens.dialogs->title(), QStringLiteral("投稿を削除しますか？"));
+        _screens.dialogs->answerCurrent(false);
         QTest::qWait(50);
-        QVERIFY(requestsTo("DELETE", "/posts/1").isEmpty());
+        QVERIFY(_screens.requestsTo("DELETE", "/posts/1").isEmpty());
         inCard(root, 0, QStringLiteral("postLike")).first()->forceActiveFocus(Qt::TabFocusReason);
         refuse = false;
         QTest::keyClick(view.get(), Qt::Key_Return);
         QTRY_COMPARE(likes, 3);
-        _stack->server.releaseHeld();
+        _screens.stack->server.releaseHeld();
     }
 
     // A picture opens the viewer on all of its post's pictures, at that one; the viewer's arrow
@@ -431,7 +382,7 @@ private slots:
     void viewer()
     {
         TestSupport::LogCapture log;
-        _backend = [this](const ScriptedRequest &r) {
+        _screens.backend = [this](const ScriptedRequest &r) {
             if (r.target.startsWith("/posts?"))
                 return ScriptedAnswer::json(200, firstPage(false));
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "x"})");
@@ -442,8 +393,8 @@ private slots:
         QTRY_COMPARE(inCard(root, 3, QStringLiteral("postPictureButton")).size(), 4);
         settle(view.get());
         click(view.get(), inCard(root, 3, QStringLiteral("postPictureButton")).at(2));
-        QTRY_COMPARE(_stack->navigator.pushed, QStringList{QStringLiteral("FullscreenImageViewer")});
-        const QVariantMap args = _stack->navigator.args.first();
+        QTRY_COMPARE(_screens.stack->navigator.pushed, QStringList{QStringLiteral("FullscreenImageViewer")});
+        const QVariantMap args = _screens.stack->navigator.args.first();
         QCOMPARE(args.value("initialIndex").toInt(), 2);
         const QStringList urls{img("square.png"), img("wide.png"), img("tall.png"), img("big.jpg")};
         QCOMPARE(args.value("imageUrls").toStringList(), urls);
@@ -467,14 +418,14 @@ private slots:
         QTest::qWait(400); // the page turn, for the picture
         Screenshots::keep(shown.get(), QStringLiteral("album-viewer"));
         QTest::keyClick(shown.get(), Qt::Key_Escape);
-        QTRY_COMPARE(_stack->navigator.pops, 1);
+        QTRY_COMPARE(_screens.stack->navigator.pops, 1);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
     // The next page is asked for when the list nears its end, and no more after has_next false.
     void paging()
     {
-        _backend = [this](const ScriptedRequest &r) {
+        _screens.backend = [this](const ScriptedRequest &r) {
             if (r.target.startsWith("/posts?page=1"))
                 return ScriptedAnswer::json(200, firstPage(true));
             if (r.target.startsWith("/posts?page=2")) {
@@ -497,16 +448,16 @@ private slots:
         settle(view.get());
         // The first page fills the window: nothing more yet.
         QTest::qWait(100);
-        QCOMPARE(requestsTo("GET", "/posts").size(), 1);
+        QCOMPARE(_screens.requestsTo("GET", "/posts").size(), 1);
         QQuickItem *list = findNamed(root, QStringLiteral("postList"));
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        QTRY_COMPARE(requestsTo("GET", "/posts").size(), 2);
-        QVERIFY(requestsTo("GET", "/posts").last().target.startsWith("/posts?page=2"));
+        QTRY_COMPARE(_screens.requestsTo("GET", "/posts").size(), 2);
+        QVERIFY(_screens.requestsTo("GET", "/posts").last().target.startsWith("/posts?page=2"));
         QTRY_COMPARE(list->property("count").toInt(), 24);
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
         QTRY_VERIFY(visibleTexts(root).contains(QStringLiteral("ページ2の投稿 29")));
         QTest::qWait(100);
-        QCOMPARE(requestsTo("GET", "/posts").size(), 2);
+        QCOMPARE(_screens.requestsTo("GET", "/posts").size(), 2);
         // Only the cards near the view exist, not one per post.
         const auto cards = [root] { return QuickItems::allNamed(root, QStringLiteral("postCard")).size(); };
         QTRY_VERIFY2(cards() < 20, qPrintable(QString::number(cards())));
@@ -514,8 +465,8 @@ private slots:
         // F5: from the first page again.
         // (The list then sits at its end again, so page 2 may follow at once.)
         QTest::keyClick(view.get(), Qt::Key_F5);
-        QTRY_VERIFY(requestsTo("GET", "/posts").size() >= 3);
-        QVERIFY(requestsTo("GET", "/posts").at(2).target.startsWith("/posts?page=1"));
+        QTRY_VERIFY(_screens.requestsTo("GET", "/posts").size() >= 3);
+        QVERIFY(_screens.requestsTo("GET", "/posts").at(2).target.startsWith("/posts?page=1"));
     }
 
     // The empty album in each mode: its title, its text 120 below the top, the edit button except
@@ -548,7 +499,7 @@ private slots:
         QFETCH(bool, compose);
         QFETCH(QByteArray, query);
         TestSupport::LogCapture log;
-        _backend = [](const ScriptedRequest &r) {
+        _screens.backend = [](const ScriptedRequest &r) {
             if (r.target.startsWith("/posts?"))
                 return ScriptedAnswer::json(200, R"({"has_next": false, "posts": []})");
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "x"})");
@@ -566,13 +517,13 @@ private slots:
         for (int dy = 10; dy <= 200; dy += 10)
             QTest::mouseMove(view.get(), from + QPoint(0, dy), 10);
         QTest::mouseRelease(view.get(), Qt::LeftButton, {}, from + QPoint(0, 200));
-        QTRY_COMPARE(requestsTo("GET", "/posts").size(), 2);
+        QTRY_COMPARE(_screens.requestsTo("GET", "/posts").size(), 2);
         QCOMPARE(QuickItems::shownText(findNamed(empty, QStringLiteral("emptyStateMessage"))), text);
         QCOMPARE(findNamed(empty, QStringLiteral("emptyStateIcon"))->property("text").toString(),
                  QStringLiteral("photo_library"));
         QVERIFY(visibleTexts(root).contains(title));
         QCOMPARE(bool(firstVisibleNamed(root, QStringLiteral("postCompose"))), compose);
-        QCOMPARE(requestsTo("GET", "/posts").first().target, query);
+        QCOMPARE(_screens.requestsTo("GET", "/posts").first().target, query);
         QTRY_VERIFY(!firstVisibleNamed(root, QStringLiteral("postFirstLoading")));
         if (mine)
             Screenshots::keep(view.get(), QStringLiteral("album-empty-mine"));
@@ -585,7 +536,7 @@ private slots:
     void composer()
     {
         TestSupport::LogCapture log;
-        _backend = [this](const ScriptedRequest &r) {
+        _screens.backend = [this](const ScriptedRequest &r) {
             if (r.target.startsWith("/posts?"))
                 return ScriptedAnswer::json(200, firstPage(false));
             if (r.method == "POST" && r.target == "/posts") {
@@ -604,7 +555,7 @@ private slots:
         QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("postCard")));
         settle(view.get());
         click(view.get(), firstVisibleNamed(root, QStringLiteral("postCompose")));
-        QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("PostComposer"));
+        QTRY_COMPARE(_screens.dialogs->dialog(), QStringLiteral("PostComposer"));
         QQuickItem *slot = nullptr;
         QTRY_VERIFY((slot = firstVisibleNamed(view->contentItem(), QStringLiteral("dialogCustomSlot"))));
         QQuickItem *text = findNamed(slot, QStringLiteral("composerText"));
@@ -641,7 +592,7 @@ private slots:
         // Two more chosen, one place left: the fifth is refused.
         click(view.get(), add);
         QTRY_COMPARE(QuickItems::allNamed(slot, QStringLiteral("composerThumb")).size(), 4);
-        QTRY_COMPARE(_stack->bar(), QStringLiteral("画像は4枚までです"));
+        QTRY_COMPARE(_screens.stack->bar(), QStringLiteral("画像は4枚までです"));
         settle(view.get());
         QTest::qWait(200); // the dialog's opening transition, for the picture
         Screenshots::keep(view.get(), QStringLiteral("album-composer"));
@@ -662,7 +613,7 @@ private slots:
             controller, "addImages", Q_RETURN_ARG(int, added),
             Q_ARG(QList<QUrl>, (QList<QUrl>{QUrl::fromLocalFile(notes), QUrl::fromLocalFile(c)}))));
         QCOMPARE(added, 1);
-        QCOMPARE(_stack->bar(),
+        QCOMPARE(_screens.stack->bar(),
                  QStringLiteral("追加できるのはパソコン内の画像ファイル（JPG・PNG・WebP）だけです"));
         const QStringList chosen = controller->property("images").toStringList();
         QCOMPARE(chosen.size(), 4);
@@ -675,12 +626,12 @@ private slots:
         // A stray press outside does not throw away the text and pictures.
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
         QTest::qWait(50);
-        QCOMPARE(_dialogs->kind(), int(Dialogs::Custom));
+        QCOMPARE(_screens.dialogs->kind(), int(Dialogs::Custom));
         // Ctrl+Enter posts: the text, then the pictures in order.
         area->forceActiveFocus();
         QTest::keyClick(view.get(), Qt::Key_Return, Qt::ControlModifier);
-        QTRY_COMPARE(requestsTo("POST", "/posts").size(), 1);
-        const QByteArray body = requestsTo("POST", "/posts").first().body;
+        QTRY_COMPARE(_screens.requestsTo("POST", "/posts").size(), 1);
+        const QByteArray body = _screens.requestsTo("POST", "/posts").first().body;
         QVERIFY(body.contains("name=\"body\"\r\n\r\n" + QStringLiteral("海辺の家").toUtf8() + "\r\n"));
         QCOMPARE(body.count("name=\"images[]\""), 4);
         qsizetype at = 0;
@@ -695,23 +646,23 @@ private slots:
         QVERIFY(!findNamed(slot, QStringLiteral("composerCancel"))->isEnabled());
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
-        QCOMPARE(_dialogs->dialog(), QStringLiteral("PostComposer"));
-        QCOMPARE(_dialogs->kind(), int(Dialogs::Custom));
+        QCOMPARE(_screens.dialogs->dialog(), QStringLiteral("PostComposer"));
+        QCOMPARE(_screens.dialogs->kind(), int(Dialogs::Custom));
         // The form closes, its pasted picture goes with it, and the feed loads again.
-        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));
-        QTRY_COMPARE(requestsTo("GET", "/posts").size(), 2);
+        QTRY_COMPARE(_screens.dialogs->kind(), int(Dialogs::None));
+        QTRY_COMPARE(_screens.requestsTo("GET", "/posts").size(), 2);
         QTRY_VERIFY(!QFile::exists(pasted));
         QVERIFY(QFile::exists(a));
 
         // Escape closes a new form without posting.
         QTest::qWait(300); // the closing transition of the dialog frame
         click(view.get(), firstVisibleNamed(root, QStringLiteral("postCompose")));
-        QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("PostComposer"));
+        QTRY_COMPARE(_screens.dialogs->dialog(), QStringLiteral("PostComposer"));
         QTRY_VERIFY(firstVisibleNamed(view->contentItem(), QStringLiteral("composerText")));
         QTest::qWait(200);
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));
-        QCOMPARE(requestsTo("POST", "/posts").size(), 1);
+        QTRY_COMPARE(_screens.dialogs->kind(), int(Dialogs::None));
+        QCOMPARE(_screens.requestsTo("POST", "/posts").size(), 1);
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 };

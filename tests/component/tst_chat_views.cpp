@@ -2,29 +2,22 @@
 // list, rows with unread counts and an unlinked player, day headings and bubble colours, Enter
 // and Shift+Enter, an input method's Enter, the delete menu and a failed send.
 
-#include "InstalledTheme.h"
+#include "CommunityScreens.h"
 #include "QuickItems.h"
 #include "QuickViews.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 #include "screens/ChatRoomScreen.h"
 #include "services/Dialogs.h"
-#include "services/ImageCache.h"
-#include "services/MinecraftSkinService.h"
-#include "signin/SignInStack.h"
 #include "theme/ActiveTheme.h"
-#include "theme/Fonts.h"
 #include "transport/TaskRunner.h"
-#include "utils/AppPaths.h"
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -84,12 +77,7 @@ class TestChatViews : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir _cache;
-    ScriptedHttpServer _heads;
-    std::unique_ptr<SignInStack> _stack;
-    std::unique_ptr<InstalledTheme> _theme;
-    std::unique_ptr<Dialogs> _dialogs;
-    std::function<ScriptedAnswer(const ScriptedRequest &)> _backend;
+    CommunityScreens _screens;
 
     std::unique_ptr<QQuickView> open(const QString &qml, QSize size, const QVariantMap &properties = {})
     {
@@ -99,21 +87,6 @@ class TestChatViews : public QObject
             return nullptr;
         return view;
     }
-    QList<ScriptedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const
-    {
-        QList<ScriptedRequest> out;
-        for (const auto &r : _stack->server.requests()) {
-            if (r.method == method && r.target.split('?').first() == path)
-                out << r;
-        }
-        return out;
-    }
-    void useTheme(bool dark)
-    {
-        _theme.reset();
-        _theme = std::make_unique<InstalledTheme>(dark ? ThemeProvider::ThemeMode::Dark
-                                                       : ThemeProvider::ThemeMode::Light);
-    }
     std::unique_ptr<QQuickView> openRoom(QSize size = {900, 800})
     {
         return open(QStringLiteral("screens/ChatRoomScreen.qml"), size,
@@ -122,45 +95,15 @@ class TestChatViews : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
-        Fonts::load();
-        ImageCache::instance()->setRootDir(_cache.path());
-        QVERIFY(_heads.listen());
-        _heads.setHandler([](const ScriptedRequest &) { return ScriptedAnswer::json(404, "{}"); });
-        MinecraftSkinService::setServiceBase(_heads.baseUrl());
-    }
-    void cleanupTestCase() { MinecraftSkinService::setServiceBase({}); }
+    void initTestCase() { QVERIFY(_screens.prepare()); }
+    void cleanupTestCase() { _screens.finish(); }
     void init()
     {
-        _stack = std::make_unique<SignInStack>();
-        _theme = std::make_unique<InstalledTheme>(ThemeProvider::ThemeMode::Light);
-        _backend = [](const ScriptedRequest &) {
-            return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "見つかりません"})");
-        };
-        _stack->server.setHandler([this](const ScriptedRequest &r) {
-            if (r.target == "/auth/sync")
-                return ScriptedAnswer::json(200, R"({"account_id": 7})");
-            if (r.target == "/account/me")
-                return ScriptedAnswer::json(200, _stack->me);
-            return _backend(r);
-        });
-        _stack->signIn(QStringLiteral("c@example.com"), true);
-        ApiService::setInstance(_stack->api.get());
-        runTask(done(_stack->authProvider->syncAccount(std::nullopt)));
+        _screens.signIn(QStringLiteral("c@example.com"));
+        runTask(done(_screens.stack->authProvider->syncAccount(std::nullopt)));
         QCOMPARE(ChatRoomScreen::myAccountId(), qint64(7));
-        _dialogs = std::make_unique<Dialogs>(nullptr);
-        Dialogs::setInstance(_dialogs.get());
     }
-    void cleanup()
-    {
-        Dialogs::setInstance(nullptr);
-        _dialogs.reset();
-        ApiService::setInstance(nullptr);
-        _theme.reset();
-        _stack.reset();
-    }
+    void cleanup() { _screens.signOut(); }
 
     void conversationList_data()
     {
@@ -173,10 +116,10 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(bool, dark);
-        useTheme(dark);
+        _screens.useTheme(dark);
         TestSupport::LogCapture log;
         QByteArray list = R"({"conversations": []})";
-        _backend = [&list](const ScriptedRequest &r) {
+        _screens.backend = [&list](const ScriptedRequest &r) {
             if (r.target == "/chat/conversations")
                 return ScriptedAnswer::json(200, list);
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "x"})");
@@ -209,16 +152,16 @@ private slots:
         QCOMPARE(rows.size(), 3);
         click(view.get(), rows[1]);
         QTest::qWait(50);
-        QVERIFY(_stack->navigator.pushed.isEmpty());
+        QVERIFY(_screens.stack->navigator.pushed.isEmpty());
         rows[0]->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(view.get(), Qt::Key_Return);
-        QTRY_COMPARE(_stack->navigator.pushed, QStringList{QStringLiteral("ChatRoomScreen")});
-        QCOMPARE(_stack->navigator.args.at(0).value("peerName").toString(), QStringLiteral("Alex"));
+        QTRY_COMPARE(_screens.stack->navigator.pushed, QStringList{QStringLiteral("ChatRoomScreen")});
+        QCOMPARE(_screens.stack->navigator.args.at(0).value("peerName").toString(), QStringLiteral("Alex"));
 
         // The add button asks for a name.
         click(view.get(), firstVisibleNamed(root, QStringLiteral("chatNewConversation")));
-        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::Prompt));
-        _dialogs->answerCurrent(QVariant());
+        QTRY_COMPARE(_screens.dialogs->kind(), int(Dialogs::Prompt));
+        _screens.dialogs->answerCurrent(QVariant());
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
@@ -235,9 +178,9 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(bool, dark);
-        useTheme(dark);
+        _screens.useTheme(dark);
         TestSupport::LogCapture log;
-        _backend = [](const ScriptedRequest &r) {
+        _screens.backend = [](const ScriptedRequest &r) {
             if (r.target.startsWith("/chat/messages?") && !r.target.contains("known="))
                 return ScriptedAnswer::json(200, windowOf(60));
             if (r.target.startsWith("/chat/messages?"))
@@ -286,7 +229,7 @@ private slots:
 
         // Scrolled to the top: older messages are asked for, and the answer turns the offer off.
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        QTRY_VERIFY(!requestsTo("GET", "/chat/messages/history").isEmpty());
+        QTRY_VERIFY(!_screens.requestsTo("GET", "/chat/messages/history").isEmpty());
         QTRY_VERIFY(!firstVisibleNamed(root, QStringLiteral("chatEarlierBar")));
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
@@ -295,7 +238,7 @@ private slots:
     void typingAndSending()
     {
         int polls = 0;
-        _backend = [&polls](const ScriptedRequest &r) {
+        _screens.backend = [&polls](const ScriptedRequest &r) {
             if (r.method == "POST")
                 return ScriptedAnswer::json(200, R"({"id": 200})");
             ++polls;
@@ -315,11 +258,11 @@ private slots:
         type(view.get(), "there ");
         QCOMPARE(area->property("text").toString(), QStringLiteral("hi\nthere "));
         QTRY_VERIFY(firstVisibleNamed(root, QStringLiteral("chatSend")));
-        QVERIFY(requestsTo("POST", "/chat/messages").isEmpty());
+        QVERIFY(_screens.requestsTo("POST", "/chat/messages").isEmpty());
 
         QTest::keyClick(view.get(), Qt::Key_Return);
-        QTRY_COMPARE(requestsTo("POST", "/chat/messages").size(), 1);
-        QCOMPARE(requestsTo("POST", "/chat/messages").at(0).body,
+        QTRY_COMPARE(_screens.requestsTo("POST", "/chat/messages").size(), 1);
+        QCOMPARE(_screens.requestsTo("POST", "/chat/messages").at(0).body,
                  QByteArray(R"({"to_mc_uuid":"u-alex","body":"hi\nthere"})"));
         QCOMPARE(area->property("text").toString(), QString());
         QTRY_VERIFY(polls >= 2);
@@ -334,14 +277,14 @@ private slots:
         QCoreApplication::sendEvent(area, &commit);
         QCOMPARE(area->property("text").toString(), QStringLiteral("日本"));
         QTest::qWait(50);
-        QCOMPARE(requestsTo("POST", "/chat/messages").size(), 1);
+        QCOMPARE(_screens.requestsTo("POST", "/chat/messages").size(), 1);
     }
 
     // A right click on an own message offers "削除", which asks first; a failed send puts the
     // text back.
     void deleteMenuAndFailedSend()
     {
-        _backend = [](const ScriptedRequest &r) {
+        _screens.backend = [](const ScriptedRequest &r) {
             if (r.method == "POST")
                 return ScriptedAnswer::json(
                     503, R"({"error": "unavailable", "message": "ただいま送信できません"})");
@@ -375,9 +318,9 @@ private slots:
         Screenshots::keep(view.get(), QStringLiteral("chat-delete-menu"));
         settle(view.get());
         click(view.get(), item);
-        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::Confirm));
-        QCOMPARE(_dialogs->title(), QStringLiteral("メッセージを削除"));
-        _dialogs->answerCurrent(false);
+        QTRY_COMPARE(_screens.dialogs->kind(), int(Dialogs::Confirm));
+        QCOMPARE(_screens.dialogs->title(), QStringLiteral("メッセージを削除"));
+        _screens.dialogs->answerCurrent(false);
 
         QQuickItem *area =
             findNamed(root, QStringLiteral("chatInput"))->property("area").value<QQuickItem *>();
@@ -385,7 +328,7 @@ private slots:
         type(view.get(), "lost?");
         QTest::keyClick(view.get(), Qt::Key_Return);
         QTRY_COMPARE(area->property("text").toString(), QStringLiteral("lost?"));
-        QTRY_COMPARE(_stack->bar(), QStringLiteral("ただいま送信できません"));
+        QTRY_COMPARE(_screens.stack->bar(), QStringLiteral("ただいま送信できません"));
         QCOMPARE(area->property("cursorPosition").toInt(), 5);
         Screenshots::keep(view.get(), QStringLiteral("chat-failed-send"));
     }

@@ -2,7 +2,7 @@
 // highlighted rows, tabs by mouse and keyboard, what opens from a row, choosing and saving
 // titles, and the card that follows.
 
-#include "InstalledTheme.h"
+#include "CommunityScreens.h"
 #include "QuickItems.h"
 #include "QuickViews.h"
 #include "Screenshots.h"
@@ -10,20 +10,13 @@
 #include "providers/AppDataProvider.h"
 #include "screens/RankingScreen.h"
 #include "services/Dialogs.h"
-#include "services/ImageCache.h"
-#include "services/MinecraftSkinService.h"
-#include "signin/SignInStack.h"
 #include "theme/ActiveTheme.h"
-#include "theme/Fonts.h"
 #include "transport/TaskRunner.h"
-#include "utils/AppPaths.h"
 
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -92,15 +85,8 @@ class TestRankingTitlesViews : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir _cache;
-    // A head service of the test's own without pictures: the configured address may be taken
-    // by anything on this machine.
-    ScriptedHttpServer _heads;
-    std::unique_ptr<SignInStack> _stack;
-    std::unique_ptr<InstalledTheme> _theme;
+    CommunityScreens _screens;
     std::unique_ptr<AppDataProvider> _appData;
-    std::unique_ptr<Dialogs> _dialogs;
-    std::function<ScriptedAnswer(const ScriptedRequest &)> _backend;
 
     std::unique_ptr<QQuickView> open(const QString &qml, QSize size = {900, 900})
     {
@@ -110,56 +96,24 @@ class TestRankingTitlesViews : public QObject
             return nullptr;
         return view;
     }
-    int requests(const QByteArray &target) const { return _stack->requestsTo(target); }
-    void useTheme(bool dark)
-    {
-        _theme.reset();
-        _theme = std::make_unique<InstalledTheme>(dark ? ThemeProvider::ThemeMode::Dark
-                                                       : ThemeProvider::ThemeMode::Light);
-    }
-
+    int requests(const QByteArray &target) const { return _screens.stack->requestsTo(target); }
 private slots:
-    void initTestCase()
-    {
-        AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
-        Fonts::load();
-        ImageCache::instance()->setRootDir(_cache.path());
-        QVERIFY(_heads.listen());
-        _heads.setHandler([](const ScriptedRequest &) { return ScriptedAnswer::json(404, "{}"); });
-        MinecraftSkinService::setServiceBase(_heads.baseUrl());
-    }
-    void cleanupTestCase() { MinecraftSkinService::setServiceBase({}); }
+    void initTestCase() { QVERIFY(_screens.prepare()); }
+    void cleanupTestCase() { _screens.finish(); }
     void init()
     {
-        _stack = std::make_unique<SignInStack>();
-        _stack->me = R"({"minecraft": {"main": {"mc_name": "Steve", "mc_uuid": "0001"},
-                                       "sub": {"mc_name": "Alex", "mc_uuid": "0002"}}})";
-        _theme = std::make_unique<InstalledTheme>(ThemeProvider::ThemeMode::Light);
-        _backend = [](const ScriptedRequest &) {
-            return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "見つかりません"})");
-        };
-        _stack->server.setHandler([this](const ScriptedRequest &r) {
-            if (r.target == "/account/me")
-                return ScriptedAnswer::json(200, _stack->me);
-            return _backend(r);
-        });
-        _stack->signIn(QStringLiteral("r@example.com"), true);
-        ApiService::setInstance(_stack->api.get());
-        QVERIFY(!runTask(done(_stack->authProvider->refreshAccount())).error);
+        _screens.signIn(QStringLiteral("r@example.com"), {},
+                        R"({"minecraft": {"main": {"mc_name": "Steve", "mc_uuid": "0001"},
+                                          "sub": {"mc_name": "Alex", "mc_uuid": "0002"}}})");
+        QVERIFY(!runTask(done(_screens.stack->authProvider->refreshAccount())).error);
         _appData = std::make_unique<AppDataProvider>();
         AppDataProvider::setInstance(_appData.get());
-        _dialogs = std::make_unique<Dialogs>(nullptr);
-        Dialogs::setInstance(_dialogs.get());
     }
     void cleanup()
     {
-        Dialogs::setInstance(nullptr);
-        _dialogs.reset();
         AppDataProvider::setInstance(nullptr);
         _appData.reset();
-        ApiService::setInstance(nullptr);
-        _theme.reset();
-        _stack.reset();
+        _screens.signOut();
     }
 
     // The guild tab, then the points tab by Ctrl+Tab: badges by rank, the user's own rows
@@ -175,9 +129,9 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(bool, dark);
-        useTheme(dark);
+        _screens.useTheme(dark);
         TestSupport::LogCapture log;
-        _backend = [](const ScriptedRequest &r) {
+        _screens.backend = [](const ScriptedRequest &r) {
             if (r.target == "/rankings/guild?page=1")
                 return ScriptedAnswer::json(200, kGuilds);
             if (r.target == "/rankings/point?page=1")
@@ -214,8 +168,8 @@ private slots:
         settle(view.get());
         const QList<QQuickItem *> cards = visibleNamed(root, QStringLiteral("guildCardButton"));
         click(view.get(), cards[3]);
-        QTRY_COMPARE(_stack->navigator.pushed, QStringList{QStringLiteral("GuildDetailScreen")});
-        QCOMPARE(_stack->navigator.args.first().value(QStringLiteral("guildId")).toLongLong(), 14);
+        QTRY_COMPARE(_screens.stack->navigator.pushed, QStringList{QStringLiteral("GuildDetailScreen")});
+        QCOMPARE(_screens.stack->navigator.args.first().value(QStringLiteral("guildId")).toLongLong(), 14);
 
         // Ctrl+Tab: the points tab, loaded now.
         QTest::keyClick(view.get(), Qt::Key_Tab, Qt::ControlModifier);
@@ -250,9 +204,10 @@ private slots:
         // A head opens the player's pop-up.
         settle(view.get());
         click(view.get(), visibleNamed(root, QStringLiteral("rankingHead"))[0]);
-        QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("PlayerPopupDialog"));
-        QCOMPARE(_dialogs->args().value(QStringLiteral("playerName")).toString(), QStringLiteral("Notch"));
-        _dialogs->answerCurrent(QVariant());
+        QTRY_COMPARE(_screens.dialogs->dialog(), QStringLiteral("PlayerPopupDialog"));
+        QCOMPARE(_screens.dialogs->args().value(QStringLiteral("playerName")).toString(),
+                 QStringLiteral("Notch"));
+        _screens.dialogs->answerCurrent(QVariant());
 
         // Round the tabs backwards to the guild tab: kept, not loaded again; F5 reloads it alone.
         QTest::keyClick(view.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
@@ -280,7 +235,7 @@ private slots:
     void rankingKeyboard()
     {
         TestSupport::LogCapture log;
-        _backend = [](const ScriptedRequest &r) {
+        _screens.backend = [](const ScriptedRequest &r) {
             if (r.target == "/rankings/guild?page=1")
                 return ScriptedAnswer::json(200, kGuilds);
             if (r.target == "/rankings/tc?page=1")
@@ -306,8 +261,8 @@ private slots:
         QVERIFY(card);
         QVERIFY(card->property("visualFocus").toBool());
         QTest::keyClick(view.get(), Qt::Key_Return);
-        QTRY_COMPARE(_stack->navigator.pushed, QStringList{QStringLiteral("GuildDetailScreen")});
-        QCOMPARE(_stack->navigator.args.first().value(QStringLiteral("guildId")).toLongLong(), 11);
+        QTRY_COMPARE(_screens.stack->navigator.pushed, QStringList{QStringLiteral("GuildDetailScreen")});
+        QCOMPARE(_screens.stack->navigator.args.first().value(QStringLiteral("guildId")).toLongLong(), 11);
 
         QQuickItem *chatTab = tabTo(QStringLiteral("tab2"));
         QVERIFY(chatTab);
@@ -316,9 +271,9 @@ private slots:
         // The head is a stop too: Enter opens the pop-up.
         QVERIFY(tabTo(QStringLiteral("rankingHead")));
         QTest::keyClick(view.get(), Qt::Key_Return);
-        QTRY_COMPARE(_dialogs->args().value(QStringLiteral("playerName")).toString(),
+        QTRY_COMPARE(_screens.dialogs->args().value(QStringLiteral("playerName")).toString(),
                      QStringLiteral("Steve"));
-        _dialogs->answerCurrent(QVariant());
+        _screens.dialogs->answerCurrent(QVariant());
         QVERIFY2(log.qmlWarnings().isEmpty(), qPrintable(log.qmlWarnings().join('\n')));
     }
 
@@ -326,7 +281,7 @@ private slots:
     void rankingFailures()
     {
         TestSupport::LogCapture log;
-        _backend = [](const ScriptedRequest &) {
+        _screens.backend = [](const ScriptedRequest &) {
             return ScriptedAnswer::json(503, R"({"error": "upstream"})");
         };
         auto view = open(QStringLiteral("screens/RankingScreen.qml"), {600, 700});
@@ -345,7 +300,7 @@ private slots:
             QCOMPARE(QuickItems::shownText(firstVisibleNamed(root, QStringLiteral("emptyStateIcon"))),
                      QString::fromLatin1(t.icon));
             QVERIFY(!firstVisibleNamed(root, QStringLiteral("rankingLoading")));
-            QCOMPARE(_stack->bar(), QStringLiteral("サーバーのデータに現在アクセスできません"));
+            QCOMPARE(_screens.stack->bar(), QStringLiteral("サーバーのデータに現在アクセスできません"));
             MessageBars::instance()->clear();
             QTest::keyClick(view.get(), Qt::Key_Tab, Qt::ControlModifier);
         }
@@ -366,12 +321,12 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(bool, dark);
-        useTheme(dark);
+        _screens.useTheme(dark);
         TestSupport::LogCapture log;
         QByteArray card = R"({"card_number": 42, "mc_name": "Steve",
             "equipped_titles": [{"title_id": 3, "name": "建築家"}, {"title_id": 99, "name": "昔の称号"}]})";
         QByteArray sent;
-        _backend = [&](const ScriptedRequest &r) {
+        _screens.backend = [&](const ScriptedRequest &r) {
             if (r.target == "/account/titles")
                 return ScriptedAnswer::json(200, kTitles);
             if (r.target == "/account/profile-card")
@@ -404,7 +359,7 @@ private slots:
         const QList<QQuickItem *> rows = visibleNamed(root, QStringLiteral("titleToggle"));
         QCOMPARE(rows.size(), 4);
         click(view.get(), rows[0]);
-        QTRY_COMPARE(_stack->bar(), QStringLiteral("称号は最大2つまで設定できます"));
+        QTRY_COMPARE(_screens.stack->bar(), QStringLiteral("称号は最大2つまで設定できます"));
         // The "#99" chip taken off; then 開拓者 joins as slot 2.
         QList<QQuickItem *> chips = visibleNamed(root, QStringLiteral("titleChip"));
         QCOMPARE(chips.size(), 2);
@@ -454,7 +409,7 @@ private slots:
         QTRY_COMPARE(visibleNamed(root, QStringLiteral("titleChip")).size(), 2);
 
         click(view.get(), findNamed(root, QStringLiteral("titlesSave")));
-        QTRY_COMPARE(_stack->bar(), QStringLiteral("カードに設定する称号を保存しました"));
+        QTRY_COMPARE(_screens.stack->bar(), QStringLiteral("カードに設定する称号を保存しました"));
         QCOMPARE(sent, QByteArray(R"({"title_ids":[1,2]})"));
         QTRY_VERIFY(findNamed(root, QStringLiteral("titlesSave"))->isEnabled());
         view.reset();
@@ -475,7 +430,7 @@ private slots:
     {
         TestSupport::LogCapture log;
         bool up = false;
-        _backend = [&up](const ScriptedRequest &r) {
+        _screens.backend = [&up](const ScriptedRequest &r) {
             if (r.target == "/account/titles" && !up)
                 return ScriptedAnswer::json(500, R"({"error": "internal", "message": "失敗しました"})");
             if (r.target == "/account/titles")
@@ -491,7 +446,7 @@ private slots:
             QStringLiteral("まだ称号を獲得していません。\nランキング上位やイベント参加で獲得できます。");
         QTRY_COMPARE(QuickItems::shownText(firstVisibleNamed(root, QStringLiteral("emptyStateMessage"))),
                      empty);
-        QCOMPARE(_stack->bar(), QStringLiteral("失敗しました"));
+        QCOMPARE(_screens.stack->bar(), QStringLiteral("失敗しました"));
         QVERIFY(!findNamed(root, QStringLiteral("titlesLoading"))->isVisible());
         QVERIFY(!findNamed(root, QStringLiteral("titlesSave"))->isEnabled());
         up = true;

@@ -2,25 +2,19 @@
 // withdrawn requests, an unlinked author, the item boxes, the filters, both tabs, favourites,
 // closing a request, the three modes, and posting by keyboard.
 
-#include "InstalledTheme.h"
+#include "CommunityScreens.h"
 #include "QuickItems.h"
 #include "QuickViews.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 #include "services/Dialogs.h"
-#include "services/ImageCache.h"
-#include "services/MinecraftSkinService.h"
-#include "signin/SignInStack.h"
-#include "theme/Fonts.h"
-#include "utils/AppPaths.h"
 
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 using QuickItems::click;
@@ -111,12 +105,7 @@ class TestTradeViews : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir _cache;
-    ScriptedHttpServer _heads;
-    std::unique_ptr<SignInStack> _stack;
-    std::unique_ptr<InstalledTheme> _theme;
-    std::unique_ptr<Dialogs> _dialogs;
-    std::function<ScriptedAnswer(const ScriptedRequest &)> _backend;
+    CommunityScreens _screens;
     // Method and path of every trade request, in order.
     QStringList _steps;
 
@@ -133,51 +122,30 @@ class TestTradeViews : public QObject
     QList<ScriptedRequest> sent(const QByteArray &method, const QByteArray &path) const
     {
         QList<ScriptedRequest> out;
-        for (const auto &r : _stack->server.requests())
+        for (const auto &r : _screens.stack->server.requests())
             if (r.method == method && pathOf(r) == path)
                 out << r;
         return out;
     }
 
 private slots:
-    void initTestCase()
-    {
-        AppPaths::setAssetsDir(QStringLiteral(VELLIX_OUTPUT_DIR "/data/assets"));
-        Fonts::load();
-        ImageCache::instance()->setRootDir(_cache.path());
-        QVERIFY(_heads.listen());
-        _heads.setHandler([](const ScriptedRequest &) { return ScriptedAnswer::json(404, "{}"); });
-        MinecraftSkinService::setServiceBase(_heads.baseUrl());
-    }
-    void cleanupTestCase() { MinecraftSkinService::setServiceBase({}); }
+    void initTestCase() { QVERIFY(_screens.prepare()); }
+    void cleanupTestCase() { _screens.finish(); }
     void init()
     {
-        _stack = std::make_unique<SignInStack>();
-        _theme = std::make_unique<InstalledTheme>(ThemeProvider::ThemeMode::Light);
         _steps.clear();
-        _backend = [](const ScriptedRequest &r) {
+        _screens.signIn(QStringLiteral("t@example.com"), [this](const ScriptedRequest &r) {
+            if (r.target.startsWith("/trades"))
+                _steps << QString::fromLatin1(r.method + ' ' + pathOf(r));
+            return std::optional<ScriptedAnswer>();
+        });
+        _screens.backend = [](const ScriptedRequest &r) {
             if (pathOf(r) == "/trades")
                 return ScriptedAnswer::json(200, kBoard);
             return ScriptedAnswer::json(404, R"({"error": "not_found", "message": "見つかりません"})");
         };
-        _stack->server.setHandler([this](const ScriptedRequest &r) {
-            if (r.target.startsWith("/trades"))
-                _steps << QString::fromLatin1(r.method + ' ' + pathOf(r));
-            return _backend(r);
-        });
-        _stack->signIn(QStringLiteral("t@example.com"), true);
-        ApiService::setInstance(_stack->api.get());
-        _dialogs = std::make_unique<Dialogs>(nullptr);
-        Dialogs::setInstance(_dialogs.get());
     }
-    void cleanup()
-    {
-        Dialogs::setInstance(nullptr);
-        _dialogs.reset();
-        ApiService::setInstance(nullptr);
-        _theme.reset();
-        _stack.reset();
-    }
+    void cleanup() { _screens.signOut(); }
 
     // Each request as the board lists it, wide on a light scheme and narrow on a dark one.
     void cards_data()
@@ -192,10 +160,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(bool, dark);
         TestSupport::LogCapture log;
-        if (dark) {
-            _theme.reset();
-            _theme = std::make_unique<InstalledTheme>(ThemeProvider::ThemeMode::Dark);
-        }
+        _screens.useTheme(dark);
         auto view = openBoard(size);
         QVERIFY(view);
         QQuickItem *root = view->rootObject();
@@ -256,7 +221,7 @@ private slots:
         click(view.get(), findNamed(unlinked, QStringLiteral("tradeAuthorHead")));
         click(view.get(), findNamed(unlinked, QStringLiteral("tradeAuthorName")));
         QTest::qWait(50);
-        QCOMPARE(_dialogs->kind(), int(Dialogs::None));
+        QCOMPARE(_screens.dialogs->kind(), int(Dialogs::None));
 
         // The two boxes of a card share the width.
         QCOMPARE(findNamed(open, QStringLiteral("tradePayment"))->width(),
@@ -274,7 +239,7 @@ private slots:
     // and opens the conversation.
     void authorActions()
     {
-        _backend = [](const ScriptedRequest &r) {
+        _screens.backend = [](const ScriptedRequest &r) {
             if (pathOf(r) == "/trades")
                 return ScriptedAnswer::json(200, kBoard);
             if (r.target == "/players/Alex")
@@ -289,16 +254,17 @@ private slots:
         QQuickItem *alex = cardsOnView(root)[2];
         for (const char *part : {"tradeAuthorHead", "tradeAuthorName"}) {
             click(view.get(), findNamed(alex, QString::fromLatin1(part)));
-            QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("PlayerPopupDialog"));
-            QCOMPARE(_dialogs->args().value(QStringLiteral("playerName")).toString(), QStringLiteral("Alex"));
-            _dialogs->answerCurrent(QVariant());
-            QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));
+            QTRY_COMPARE(_screens.dialogs->dialog(), QStringLiteral("PlayerPopupDialog"));
+            QCOMPARE(_screens.dialogs->args().value(QStringLiteral("playerName")).toString(),
+                     QStringLiteral("Alex"));
+            _screens.dialogs->answerCurrent(QVariant());
+            QTRY_COMPARE(_screens.dialogs->kind(), int(Dialogs::None));
         }
         click(view.get(), findNamed(alex, QStringLiteral("tradeChat")));
-        QTRY_COMPARE(_stack->navigator.pushed, QStringList{QStringLiteral("ChatRoomScreen")});
-        QCOMPARE(_stack->navigator.args.first().value(QStringLiteral("peerUuid")).toString(),
+        QTRY_COMPARE(_screens.stack->navigator.pushed, QStringList{QStringLiteral("ChatRoomScreen")});
+        QCOMPARE(_screens.stack->navigator.args.first().value(QStringLiteral("peerUuid")).toString(),
                  QStringLiteral("0002"));
-        QCOMPARE(_stack->navigator.args.first().value(QStringLiteral("peerName")).toString(),
+        QCOMPARE(_screens.stack->navigator.args.first().value(QStringLiteral("peerName")).toString(),
                  QStringLiteral("Alex"));
     }
 
@@ -384,7 +350,7 @@ private slots:
     {
         TestSupport::LogCapture log;
         bool starred = false;
-        _backend = [&starred](const ScriptedRequest &r) {
+        _screens.backend = [&starred](const ScriptedRequest &r) {
             if (r.target == "/trades/favorites")
                 return ScriptedAnswer::json(200, starred
                                                      ? QByteArray(R"({"trades": [{"id": 1, "author_mc_name":
@@ -442,7 +408,7 @@ private slots:
     void closing()
     {
         bool failing = true;
-        _backend = [&failing](const ScriptedRequest &r) {
+        _screens.backend = [&failing](const ScriptedRequest &r) {
             if (r.method == "PATCH")
                 return failing ? ScriptedAnswer::json(500,
                                                       R"({"error": "internal", "message": "混雑しています"})")
@@ -466,7 +432,7 @@ private slots:
         click(view.get(), findNamed(cardsOnView(root)[0], QStringLiteral("tradeClose")));
         QTRY_COMPARE(_steps, (QStringList{"PATCH /trades/1", "GET /trades"}));
         QCOMPARE(sent("PATCH", "/trades/1").last().body, QByteArray(R"({"status":"closed"})"));
-        QVERIFY(_dialogs->kind() == int(Dialogs::None));
+        QVERIFY(_screens.dialogs->kind() == int(Dialogs::None));
     }
 
     // One author's requests: no tabs, no favourites, every status; no posting for another
@@ -494,7 +460,7 @@ private slots:
         QFETCH(bool, compose);
         QFETCH(QString, author);
         TestSupport::LogCapture log;
-        _backend = [](const ScriptedRequest &) {
+        _screens.backend = [](const ScriptedRequest &) {
             return ScriptedAnswer::json(500, R"({"error": "internal", "message": "混雑しています"})");
         };
         auto view = openBoard({900, 800}, args);
@@ -545,7 +511,7 @@ private slots:
     void composer()
     {
         TestSupport::LogCapture log;
-        _backend = [](const ScriptedRequest &r) {
+        _screens.backend = [](const ScriptedRequest &r) {
             if (r.method == "POST" && r.target == "/trades") {
                 ScriptedAnswer created = ScriptedAnswer::json(200, R"({"id": 9})");
                 created.headerDelayMs = 1500; // long enough to try leaving the form meanwhile
@@ -567,7 +533,7 @@ private slots:
 
         findNamed(root, QStringLiteral("tradeCompose"))->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(view.get(), Qt::Key_Return);
-        QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("TradeComposer"));
+        QTRY_COMPARE(_screens.dialogs->dialog(), QStringLiteral("TradeComposer"));
         QTRY_VERIFY(firstVisibleNamed(scene, QStringLiteral("tradeComposerTitle")));
         QTRY_COMPARE(focusName(view->activeFocusItem()), QStringLiteral("tradePaymentItem"));
         QCOMPARE(firstVisibleNamed(scene, QStringLiteral("tradePaymentQty"))->property("text").toString(),
@@ -601,7 +567,7 @@ private slots:
         QTRY_COMPARE(MessageBars::instance()->current(),
                      QStringLiteral("アイテム名と数量を入力してください"));
         QVERIFY(sent("POST", "/trades").isEmpty());
-        QCOMPARE(_dialogs->dialog(), QStringLiteral("TradeComposer"));
+        QCOMPARE(_screens.dialogs->dialog(), QStringLiteral("TradeComposer"));
 
         paymentQty->setProperty("text", QStringLiteral("3"));
         QTest::qWait(300); // the dialog's opening transition, for the picture
@@ -609,7 +575,7 @@ private slots:
         // A stray press outside does not throw away what was typed.
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
         QTest::qWait(50);
-        QCOMPARE(_dialogs->kind(), int(Dialogs::Custom));
+        QCOMPARE(_screens.dialogs->kind(), int(Dialogs::Custom));
         // Ctrl+Enter from the note, whose plain Enter is a line break.
         QQuickItem *note = firstVisibleNamed(scene, QStringLiteral("tradeNoteField"));
         note->property("area").value<QQuickItem *>()->forceActiveFocus();
@@ -625,26 +591,26 @@ private slots:
                 R"({"offer_item":"diamond","offer_qty":3,"want_item":"1000pt","want_qty":1,"note":""})"));
         // While it is being sent, Escape does not close the form: its answer reloads the board.
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QCOMPARE(_dialogs->kind(), int(Dialogs::Custom));
-        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));
+        QCOMPARE(_screens.dialogs->kind(), int(Dialogs::Custom));
+        QTRY_COMPARE(_screens.dialogs->kind(), int(Dialogs::None));
         QTRY_COMPARE(sent("GET", "/trades").size(), searches + 1);
 
         // Escape closes a fresh form without a post or a search.
         QTest::qWait(300); // the closing dialog's exit transition still takes the clicks
         click(view.get(), findNamed(root, QStringLiteral("tradeCompose")));
-        QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("TradeComposer"));
+        QTRY_COMPARE(_screens.dialogs->dialog(), QStringLiteral("TradeComposer"));
         QTRY_COMPARE(focusName(view->activeFocusItem()), QStringLiteral("tradePaymentItem"));
         QCOMPARE(QuickItems::shownText(firstVisibleNamed(scene, QStringLiteral("tradePaymentItem"))),
                  QString());
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));
+        QTRY_COMPARE(_screens.dialogs->kind(), int(Dialogs::None));
         // So does a press outside, while nothing has been typed.
         QTest::qWait(300);
         click(view.get(), findNamed(root, QStringLiteral("tradeCompose")));
-        QTRY_COMPARE(_dialogs->dialog(), QStringLiteral("TradeComposer"));
+        QTRY_COMPARE(_screens.dialogs->dialog(), QStringLiteral("TradeComposer"));
         QTest::qWait(200);
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(4, 4));
-        QTRY_COMPARE(_dialogs->kind(), int(Dialogs::None));
+        QTRY_COMPARE(_screens.dialogs->kind(), int(Dialogs::None));
         QTest::qWait(50);
         QCOMPARE(sent("POST", "/trades").size(), 1);
         QCOMPARE(sent("GET", "/trades").size(), searches + 1);
