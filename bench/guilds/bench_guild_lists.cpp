@@ -374,25 +374,9 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        auto view = std::make_unique<QQuickView>(&_engine, nullptr);
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(windowSize);
-        view->setInitialProperties(properties);
-        view->setSource(QUrl(QStringLiteral("qrc:/bench/") + document));
-        if (view->status() != QQuickView::Ready) {
-            for (const auto &e : view->errors())
-                std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
-            return nullptr;
-        }
-        view->show();
-        if (!waitForFrame(view.get(), 10000))
-            return nullptr;
-        if (firstFrameMs)
+        auto view = BenchSupport::show(_engine, document, properties, windowSize);
+        if (view && firstFrameMs)
             *firstFrameMs = t.nsecsElapsed() / 1e6;
-        if (view->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
-            std::fprintf(stderr, "the window does not render with the software renderer\n");
-            return nullptr;
-        }
         return view;
     }
 

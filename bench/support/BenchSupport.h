@@ -264,9 +264,12 @@ inline std::unique_ptr<QQuickView> show(QQmlEngine &engine, const QString &docum
         return nullptr;
     }
     view->show();
-    if (!waitForFrame(view.get(), 10000)
-        || view->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+    if (!waitForFrame(view.get(), 10000))
         return nullptr;
+    if (view->rendererInterface()->graphicsApi() != QSGRendererInterface::Software) {
+        std::fprintf(stderr, "the window does not render with the software renderer\n");
+        return nullptr;
+    }
     return view;
 }
 
